@@ -1,0 +1,339 @@
+#include "app/driver.h"
+
+#include "app/exit.h"
+#include "app/help.h"
+#include "commands/calendar_command.h"
+#include "commands/date_commands.h"
+#include "commands/date_rename.h"
+#include "commands/env_commands.h"
+#include "datelib/country.h"
+#include "datelib/date_strings.h"
+#include "datelib/time_of_day.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "settings/config.h"
+#include "settings/error_log.h"
+#include "settings/settings.h"
+#include "stamping/marker_stamp.h"
+#include "text/text_helpers.h"
+#include "toolkit/entry_fields.h"
+#include "toolkit/screen.h"
+
+#ifndef QUILLO_BUILD_STAMP
+#define QUILLO_BUILD_STAMP "01-Jan-1996 at 12:00:00 pm"
+#endif
+
+ShortString CommandWord;
+ShortString FileArgument;
+ShortString OptionArgument;
+ShortString DateArgument;
+ShortString NamePrefix;
+bool CommandRecognised = false;
+bool NoMarks = false;
+bool CalendarToEnv = false;
+bool CalendarShowJulian = false;
+const char BuildStamp[] = QUILLO_BUILD_STAMP;
+static_assert(sizeof(BuildStamp) - 1 == 26, "the build stamp is DD-Mon-YYYY at hh:mm:ss pm");
+
+const char kBannerLine[] = "Quillo 1.03  Date and time utility  Copyright (C) the Quillo authors";
+const char kCreditLine[] = "Quillo is free software: use it and pass it on at no charge.";
+
+namespace {
+
+// The driver's own texts.
+constexpr char kNoArgument[] = "QUILLO ? for Help";
+constexpr char kCompiled[] = "Compiled: ";
+constexpr char kFilenameMissing[] = "A filename must be given...";
+constexpr char kBbsNoFilenameLog[] = "No filename given for \"BBS\" command";
+constexpr char kTextNoFilenameLog[] = "No filename given for \"TEXT\" command";
+constexpr char kNoExtension[] = "You cannot include an extension!";
+constexpr char kNoScreens[] = "Could not locate Ansi or Ascii screen ";
+constexpr char kNoFile[] = "Could not locate file: ";
+constexpr char kCheckPath[] = "Be sure path is correct!";
+constexpr char kBbsNotFoundLog[] = "BBS: Could not find ";
+constexpr char kTextNotFoundLog[] = "TEXT: Could not find ";
+constexpr char kSupplyFilename[] = "Must supply a filename";
+constexpr char kCouldNotFind[] = "Could not find: ";
+constexpr char kSupplyDate[] = "Must supply date!";
+constexpr char kSupplyJulian[] = "Must supply a numerical Julian date";
+constexpr char kInvalidCommand[] = "Invalid Command: [ ";
+constexpr char kInvalidCommandEnd[] = " ]  ? for HELP";
+
+constexpr uint8_t kBannerColour = 3;
+constexpr uint8_t kNormalColour = 2;
+constexpr uint8_t kErrorColour = 12;
+
+ShortString Argument(int n) { return host::Arg(n); }
+
+void Mark() { CommandRecognised = true; }
+
+// An argument error of the driver: the tone, the message, the log line
+// when there is one, and the end.
+[[noreturn]] void Refuse(const ShortString& message, const ShortString& log_text, int32_t code) {
+  AlertTone();
+  WriteLine(message);
+  if (!log_text.Empty()) LogError(log_text);
+  QuitProgram(code);
+}
+
+void RequireOneArgument(const char* message) {
+  if (host::ArgCount() != 2) Refuse(message, ShortString(), kExitCommandError);
+}
+
+void HelpRow() {
+  Mark();
+  ShowHelp();
+}
+
+void ShowConfigRow() {
+  ShowConfig();
+  Mark();
+  QuitProgram(kExitSuccess);
+}
+
+void MakeHelpRow() {
+  WriteHelpFile();
+  Mark();
+  QuitProgram(kExitSuccess);
+}
+
+void DoyRow() {
+  Mark();
+  DayOfYearCommand();
+}
+
+void DowRow() {
+  Mark();
+  DayOfWeekCommand();
+}
+
+void MonthRow() {
+  Mark();
+  MonthCommand();
+}
+
+void DomRow() {
+  Mark();
+  DayOfMonthCommand();
+}
+
+void CalendarRow() {
+  Mark();
+  // The two tests are separate, each reading argument 2 afresh.
+  if (host::ArgCount() == 2 && UpCaseText(Argument(2)) == "E") CalendarToEnv = true;
+  if (host::ArgCount() == 2 && UpCaseText(Argument(2)) == "J") CalendarShowJulian = true;
+  CalendarCommand();
+}
+
+void CalendarKeysRow() {
+  Mark();
+  ShowCalendarKeys();
+}
+
+void DateVarRow() {
+  Mark();
+  SetDateVar();
+  QuitProgram(kExitSuccess);
+}
+
+void TimeVarRow() {
+  Mark();
+  SetTimeVar();
+  QuitProgram(kExitSuccess);
+}
+
+void DateTimeVarRow() {
+  Mark();
+  SetDateVar();
+  SetTimeVar();
+  QuitProgram(kExitSuccess);
+}
+
+void TimeRow() {
+  Mark();
+  TimeCommand();
+}
+
+void BbsRow() {
+  if (host::ArgCount() < 2) Refuse(kFilenameMissing, kBbsNoFilenameLog, kExitSuccess);
+  FileArgument = UpCaseText(Argument(2));
+  OptionArgument = UpCaseText(Argument(3));
+  if (FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
+  if (!FileExists(FileArgument + ".ans") && !FileExists(FileArgument + ".asc")) {
+    AlertTone();
+    WriteLine(ShortString(kNoScreens) + FileArgument);
+    WriteLine(kCheckPath);
+    LogError(ShortString(kBbsNotFoundLog) + FileArgument);
+    QuitProgram(kExitSuccess);
+  }
+  if (OptionArgument == "NOMARKS") NoMarks = true;
+  Mark();
+  StampBbsScreens(FileArgument);
+  QuitProgram(kExitSuccess);
+}
+
+void TextRow() {
+  if (host::ArgCount() < 2) Refuse(kFilenameMissing, kTextNoFilenameLog, kExitSuccess);
+  FileArgument = TrimBlanks(UpCaseText(Argument(2)));
+  OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
+  if (!FileExists(FileArgument)) {
+    AlertTone();
+    WriteLine(ShortString(kNoFile) + FileArgument);
+    WriteLine(kCheckPath);
+    LogError(ShortString(kTextNotFoundLog) + FileArgument);
+    QuitProgram(kExitSuccess);
+  }
+  if (OptionArgument == "NOMARKS") NoMarks = true;
+  Mark();
+  StampTextFile(FileArgument);
+  QuitProgram(kExitSuccess);
+}
+
+// DATENAME and DOYNAME share their checks; `command` names the row in the
+// log texts.
+void RequireRenameFile(const char* command) {
+  const ShortString name(command);
+  if (host::ArgCount() != 2) Refuse(kSupplyFilename, name + ": No filename given", kExitCommandError);
+}
+
+void RequireExistingFile(const char* command) {
+  if (!FileExists(TrimBlanks(FileArgument))) {
+    AlertTone();
+    WriteLine(ShortString(kCouldNotFind) + FileArgument);
+    LogError(ShortString(command) + ": Could not find " + FileArgument);
+    QuitProgram(kExitCommandError);
+  }
+}
+
+void DateNameRow() {
+  RequireRenameFile("DATENAME");
+  Mark();
+  FileArgument = Argument(2);
+  const int slash = FileArgument.Pos('/');
+  if (slash > 0) {
+    NamePrefix = FileArgument.Copy(1, slash);
+    NamePrefix.CutTo(2);
+    FileArgument.Delete(1, slash);
+    const int inner = NamePrefix.Pos('/');
+    if (inner > 0) NamePrefix.Delete(inner, 1);
+  }
+  RequireExistingFile("DATENAME");
+  DateRename(FileArgument);
+}
+
+void DoyNameRow() {
+  RequireRenameFile("DOYNAME");
+  Mark();
+  FileArgument = Argument(2);
+  RequireExistingFile("DOYNAME");
+  DoyRename(FileArgument);
+}
+
+void D2JRow() {
+  RequireOneArgument(kSupplyDate);
+  Mark();
+  DateToJulianCommand();
+}
+
+void J2DRow() {
+  RequireOneArgument(kSupplyJulian);
+  Mark();
+  JulianToDateCommand();
+}
+
+void JulianRow() {
+  Mark();
+  JulianCommand();
+}
+
+void ShowDateRow() {
+  Mark();
+  ShowDateCommand();
+}
+
+void DateRow() {
+  RequireOneArgument(kSupplyDate);
+  Mark();
+  DateArgument = TrimBlanks(Argument(2));
+  DateMatchCommand();
+}
+
+struct DispatchRow {
+  const char* word;
+  void (*run)();
+};
+
+// The command words in the order they are tested. Every row but SHOWDATE
+// ends the program.
+constexpr DispatchRow kDispatchTable[] = {
+    {"?", HelpRow},
+    {"SHOWCFG", ShowConfigRow},
+    {"MAKEHELP", MakeHelpRow},
+    {"DOY", DoyRow},
+    {"DOW", DowRow},
+    {"MONTH", MonthRow},
+    {"DOM", DomRow},
+    {"CALENDAR", CalendarRow},
+    {"CALENDAR?", CalendarKeysRow},
+    {"DATEVAR", DateVarRow},
+    {"TIMEVAR", TimeVarRow},
+    {"DT", DateTimeVarRow},
+    {"TIME", TimeRow},
+    {"BBS", BbsRow},
+    {"TEXT", TextRow},
+    {"DATENAME", DateNameRow},
+    {"DOYNAME", DoyNameRow},
+    {"D2J", D2JRow},
+    {"J2D", J2DRow},
+    {"JULIAN", JulianRow},
+    {"SHOWDATE", ShowDateRow},
+    {"DATE", DateRow},
+};
+static_assert(sizeof(kDispatchTable) / sizeof(kDispatchTable[0]) == 22);
+
+void StartServices() {
+  PrepareUpCaseTable();
+  StartScreen();
+  DetectCountry();
+  RecordCenturyBase();
+  StartEntryFields();
+  SetCountry(ActiveCountry);
+  SyncTickCount();
+}
+
+void ShowBanner() {
+  CurrentAttr = kBannerColour;
+  WriteLine(kBannerLine);
+  WriteLine(ShortString(kCompiled) + BuildStamp);
+  WriteLine();
+}
+
+[[noreturn]] void InvalidCommand() {
+  CurrentAttr = kErrorColour;
+  AlertTone();
+  WriteLine(ShortString(kInvalidCommand) + CommandWord + kInvalidCommandEnd);
+  RestoreStartColour();
+  WriteLine(kCreditLine);
+  QuitProgram(kExitCommandError);
+}
+
+}  // namespace
+
+bool FileExists(const ShortString& name) { return host::FindFirst(name); }
+
+void RunProgram() {
+  StartServices();
+  ClearWindow();
+  ShowBanner();
+  CurrentAttr = kNormalColour;
+  if (host::ArgCount() == 0) Refuse(kNoArgument, ShortString(), kExitNoArgument);
+  FindLocation();
+  SetDefaultMarkers();
+  ReadConfig();
+  NamePrefix = ShortString();
+  CommandWord = UpCaseText(TrimBlanks(Argument(1)));
+  for (const DispatchRow& row : kDispatchTable) {
+    if (CommandWord == row.word) row.run();
+  }
+  if (!CommandRecognised) InvalidCommand();
+}

@@ -1,0 +1,42 @@
+#include "app/exit.h"
+
+#include "platform/process.h"
+#include "settings/settings.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr uint8_t kFarewellThanksColour = 13;
+constexpr uint8_t kFarewellNameColour = 15;
+constexpr uint8_t kFarewellDonationColour = 14;
+
+}  // namespace
+
+void QuitProgram(int32_t code) {
+  if (Settings.DisplayOn) {
+    // The line end first completes any line left open, such as the
+    // SHOWCFG country line for a code outside the list.
+    WriteLine();
+    CurrentAttr = kFarewellThanksColour;
+    WriteText("Thank's for using ");
+    CurrentAttr = kFarewellNameColour;
+    WriteText("Quillo!");
+    CurrentAttr = kFarewellDonationColour;
+    WriteLine("   (** DONATIONS APPRECIATED! **)");
+  }
+  RestoreStartColour();
+  host::Exit(code);
+}
+
+void AlertTone() {
+  StartTone(100);
+  Pause(50);
+  StopTone();
+  StartTone(200);
+  Pause(75);
+  StopTone();
+  StartTone(300);
+  Pause(100);
+  StopTone();
+  StopTone();
+}

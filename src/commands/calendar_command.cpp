@@ -1,0 +1,5 @@
+#include "commands/calendar_command.h"
+
+#include "app/exit.h"
+
+void CalendarCommand() { QuitProgram(100); }

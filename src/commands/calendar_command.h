@@ -1,0 +1,4 @@
+// CALENDAR, CALENDAR J and CALENDAR E.
+#pragma once
+
+[[noreturn]] void CalendarCommand();

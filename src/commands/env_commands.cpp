@@ -1,0 +1,4 @@
+#include "commands/env_commands.h"
+
+void SetDateVar() {}
+void SetTimeVar() {}

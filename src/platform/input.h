@@ -1,0 +1,35 @@
+// The host's keyboard and mouse: one queue of events.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+enum class InputKind : uint8_t { kKey = 1, kMouse = 2 };
+
+struct InputEvent {
+  InputKind kind;
+  // Key: the BIOS scan code (0 for an ordinary character) and the
+  // character (0 for an extended key).
+  uint8_t scan_code;
+  uint8_t character;
+  // Mouse: button bits (2/4 left down/up, 8/16 right, 32/64 middle) and
+  // the screen cell, columns and rows from 1.
+  uint8_t buttons;
+  uint8_t column;
+  uint8_t row;
+};
+
+// True when an event can be read without waiting. False at the end of
+// input, where ReadInput gives ESC at once.
+bool InputWaiting();
+// Waits for the next event; at the end of input every read is ESC.
+void ReadInput(InputEvent& event);
+// The BIOS shift state byte.
+uint8_t ShiftState();
+
+// Mouse driver: present, pointer shown or hidden (reporting on or off).
+bool MousePresent();
+void ShowMouse(bool shown);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// Conventional memory as DOS lays it out: segment:offset reads and writes,
+// the program's own PSP and the list of lists. On DOS this is real memory;
+// on POSIX it is an image the host builds at start-up (the shell's PSP and
+// environment, the program's environment and PSP, a free last block).
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// Reads outside the memory the host provides give 0; writes there are
+// dropped.
+uint8_t PeekByte(uint16_t segment, uint16_t offset);
+uint16_t PeekWord(uint16_t segment, uint16_t offset);
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+// The segment of the program's own PSP.
+uint16_t OwnPsp();
+// INT 21h function 52h: the far pointer ES:BX to the list of lists (the
+// word in front of it is the segment of the first memory control block).
+void ListOfLists(uint16_t& segment, uint16_t& offset);
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// The host's process services: the command line, the program's own
+// directory, and ending the process.
+#pragma once
+
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace host {
+
+// The number of argument words after the program name.
+int ArgCount();
+// Argument `n`: 0 is the program's own full path; beyond the count, empty.
+ShortString Arg(int n);
+// The directory that holds the configuration file and the error log, with
+// its trailing separator; empty when the host cannot tell.
+ShortString ProgramDirectory();
+
+// Ends the process with `code` (the host keeps its low eight bits) after
+// the exit handlers: terminal or screen finished, shell environment written.
+[[noreturn]] void Exit(int32_t code);
+// As Exit, and writes `line` and a line end on the error output after the
+// screen is finished (the run-time error line).
+[[noreturn]] void ExitWithErrorLine(int32_t code, const ShortString& line);
+
+}  // namespace host

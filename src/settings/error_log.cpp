@@ -1,0 +1,3 @@
+#include "settings/error_log.h"
+
+void LogError(const ShortString&) {}

@@ -1,0 +1,108 @@
+#include "support/run_binary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string DrainFd(int fd) {
+  std::string data;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
+  return data;
+}
+
+}  // namespace
+
+std::string MakeTempDir() {
+  char pattern[] = "/tmp/quillo-test-XXXXXX";
+  char* dir = mkdtemp(pattern);
+  if (dir == nullptr) throw std::runtime_error("mkdtemp failed");
+  return dir;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary);
+  file << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream s;
+  s << file.rdbuf();
+  return s.str();
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+RunResult RunQuillo(const RunOptions& options) {
+  const std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
+  const std::string directory = options.directory.empty() ? MakeTempDir() : options.directory;
+  std::vector<std::string> argv_strings;
+  if (!options.faketime.empty()) {
+    argv_strings = {"faketime", options.faketime, binary};
+  } else {
+    argv_strings = {binary};
+  }
+  for (const auto& a : options.args) argv_strings.push_back(a);
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
+  // The configuration file and the error log live in the test's own
+  // directory unless the test says otherwise.
+  bool home_given = false;
+  for (const auto& e : options.env) home_given = home_given || e.rfind("QUILLO_HOME=", 0) == 0;
+  if (!home_given) env_strings.push_back("QUILLO_HOME=" + directory);
+  for (const auto& e : options.env) env_strings.push_back(e);
+
+  // Standard input comes from a file so that a large input never blocks.
+  const std::string input_path = directory + "/.quillo-test-input";
+  WriteFile(input_path, options.input);
+  char out_path[] = "/tmp/quillo-out-XXXXXX";
+  char err_path[] = "/tmp/quillo-err-XXXXXX";
+  int out_fd = mkstemp(out_path);
+  int err_fd = mkstemp(err_path);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    int in_fd = open(input_path.c_str(), O_RDONLY);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    setsid();  // no controlling terminal: the run never draws on one
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  unlink(input_path.c_str());
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  lseek(out_fd, 0, SEEK_SET);
+  lseek(err_fd, 0, SEEK_SET);
+  result.out = DrainFd(out_fd);
+  result.err = DrainFd(err_fd);
+  close(out_fd);
+  close(err_fd);
+  unlink(out_path);
+  unlink(err_path);
+  return result;
+}

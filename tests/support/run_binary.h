@@ -1,0 +1,29 @@
+// Runs the built quillo binary for end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;        // exit status
+  std::string out;        // standard output (the transcript)
+  std::string err;        // standard error
+};
+
+struct RunOptions {
+  std::vector<std::string> args;        // words after the program name
+  std::vector<std::string> env;         // NAME=value added to a clean environment (PATH, LANG=C,
+                                        // QUILLO_HOME=the run's directory unless given)
+  std::string input;                    // standard input
+  std::string faketime;                 // a frozen clock, "1996-01-22 14:05:09"; empty for the real one
+  std::string directory;                // working directory; empty for a fresh temporary one
+  std::string binary;                   // path of the binary; empty for the built one
+};
+
+RunResult RunQuillo(const RunOptions& options);
+
+// A fresh temporary directory, removed by the caller or left for the OS.
+std::string MakeTempDir();
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
