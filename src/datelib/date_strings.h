@@ -1,14 +1,45 @@
-// Date strings, validation and Julian day numbers.
+// Date strings in the local and the standard form, their validation, and
+// the conversion between dates and Julian day numbers.
 #pragma once
 
 #include <cstdint>
 
 #include "text/short_string.h"
 
-extern uint8_t DateFormat;
-extern bool CenturyOn;
-extern int16_t CenturyBase;
+// The library settings, one instance each for the run.
+extern uint8_t DateFormat;   // 0..8: field order and separator of local dates
+extern bool CenturyOn;       // built texts carry four-digit years
+extern int16_t CenturyBase;  // the century of two-digit years (1900, 2000)
 
-// Start-up: the century of two-digit years from the system date.
+// A chronological day number: day 0 is 1 January 4713 BC.
+using JulianDay = int32_t;
+
+struct DateParts {
+  int16_t Year;  // the full year, negative for years BC
+  uint8_t Month;
+  uint8_t Day;
+};
+
+// Start-up: CenturyBase from the system date.
 void RecordCenturyBase();
+
+// The number-field rule: leading spaces, an optional sign, decimal digits
+// or "$" and hexadecimal digits; false for anything else, a trailing space
+// or an empty field.
+bool ReadNumberField(const ShortString& field, int32_t& value);
+
+void SpacesToZeros(ShortString& text);
+void DeleteSpaces(ShortString& text);
+int16_t CenturyOf();
+ShortString CenturyDigits();
+void DateToStandard(ShortString& date);
+void DateToLocal(ShortString& date);
+bool IsLeapYear(int16_t year);
+bool IsValidDate(const ShortString& date);
+DateParts DateSplit(const ShortString& standard_date);
+JulianDay JulianFromParts(DateParts parts);
+DateParts PartsFromJulian(JulianDay day);
+JulianDay DateToJulian(const ShortString& date);
+ShortString DateFromJulian(JulianDay day);
+ShortString DateFrom(int16_t year, int8_t month, int8_t day);
 ShortString DateToday();

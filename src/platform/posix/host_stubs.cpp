@@ -12,12 +12,12 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/input.h"
-#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/system.h"
 #include "platform/video.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/memory_image.h"
 
 namespace {
 std::string Str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
@@ -30,8 +30,9 @@ uint32_t g_ticks = 0;
 void PosixStart(int argc, char** argv) {
   g_argc = argc;
   g_argv = argv;
+  StartMemoryImage();
 }
-void PosixFinish() {}
+void PosixFinish() { FinishMemoryImage(); }
 
 namespace host {
 int ArgCount() { return g_argc > 0 ? g_argc - 1 : 0; }
@@ -136,10 +137,4 @@ uint8_t ShiftState() { return 0; }
 bool MousePresent() { return false; }
 void ShowMouse(bool) {}
 
-uint8_t PeekByte(uint16_t, uint16_t) { return 0; }
-uint16_t PeekWord(uint16_t, uint16_t) { return 0; }
-void PokeByte(uint16_t, uint16_t, uint8_t) {}
-void PokeWord(uint16_t, uint16_t, uint16_t) {}
-uint16_t OwnPsp() { return 0; }
-void ListOfLists(uint16_t& s, uint16_t& o) { s = 0; o = 0; }
 }  // namespace host
