@@ -138,3 +138,11 @@ bool MousePresent() { return false; }
 void ShowMouse(bool) {}
 
 }  // namespace host
+
+#include "platform/posix/test_controls.h"
+void TestSetClock(int, int, int, int, int, int, int) {}
+void TestUseRealClock() {}
+void TestSetInput(const std::string&) {}
+void TestSetCommandLine(const std::vector<std::string>&, const std::string&) {}
+std::vector<std::string> TestTranscript() { return {}; }
+void TestResetHost() {}
