@@ -1,9 +1,260 @@
 #include "app/help.h"
 
+#include "app/driver.h"
 #include "app/exit.h"
+#include "platform/files.h"
 #include "platform/process.h"
+#include "text/text_helpers.h"
+#include "toolkit/fatal_error.h"
+#include "toolkit/screen.h"
 
-void ShowHelp() { QuitProgram(100); }
-void ShowCalendarKeys() { host::Exit(0); }
-void WriteHelpFile() {}
-bool PauseOrQuit() { return true; }
+namespace {
+
+// The help body, shared by the screen help and the help file. Every
+// character counts, trailing blanks included.
+constexpr char kSeparator[] =
+    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+static_assert(sizeof(kSeparator) - 1 == 79);
+
+struct HelpBlock {
+  const char* const* lines;
+  int count;
+  bool separated;  // ends with the separator line
+};
+
+constexpr const char* kBlock0[] = {
+    "QUILLO SHOWCFG  - Display current configuration settings",
+    "QUILLO SHOWDATE - Display System Date in Country Format",
+    "QUILLO TIME     - Simple display of current system time",
+    "QUILLO DOW      - Returns Errorlevel matching day of week",
+    "QUILLO MONTH    - Returns Errorlevel matching Month number",
+    "QUILLO DOM      - Returns Errorlevel matching Day of Month",
+    "QUILLO DOY      - Returns Errorlevel matching Day of Year",
+};
+constexpr const char* kBlock1[] = {
+    "QUILLO DATENAME [2 letter prefix /]<filename>",
+    "",
+    "         Will rename the specified file with a name consisting",
+    "         of a date string, ie: 032595, plus existing extension.",
+    "         You may specify a two letter prefix to be used prior to ",
+    "         the date string, seperating the prefix and filename with",
+    "         the forward slash. ie  DATENAME RA/RA.LOG, results in",
+    "         RA######.LOG",
+};
+constexpr const char* kBlock2[] = {
+    "QUILLO DOYNAME <filename>",
+    "         Similar to DATENAME, but retains the root name, and adds",
+    "         an extension consisting of the Day of the Year number, ",
+    "         Zero Padded to 3 letters. ie DOYNAME FD.LOG = FD.084",
+};
+constexpr const char* kBlock3[] = {
+    "QUILLO CALENDAR",
+    "         Displays a scrolling Calendar for Date Information",
+};
+constexpr const char* kBlock4[] = {
+    "QUILLO CALENDAR E",
+    "         Displays the calendar, and sets an environment variable",
+    "         \"CDATE\" to your selected date. For batch file use",
+};
+constexpr const char* kBlock5[] = {
+    "QUILLO CALENDAR J",
+    "          Display Calendar and return both date string, and Julian",
+    "          Date value for selected date.",
+};
+constexpr const char* kBlock6[] = {
+    "QUILLO CALENDAR? Calendar Command Help",
+};
+constexpr const char* kBlock7[] = {
+    "QUILLO TIME  Display current System Time",
+};
+constexpr const char* kBlock8[] = {
+    "QUILLO TIMEVAR",
+    "         Will set an environment variable, \"CTIME\" to current system time",
+    "         in am/pm format.",
+};
+constexpr const char* kBlock9[] = {
+    "QUILLO DATEVAR",
+    "         Will set an environment variable, \"CDATE\" to the current system date.",
+};
+constexpr const char* kBlock10[] = {
+    "QUILLO DT",
+    "         Will set both DATE and TIME variables with one call.",
+};
+constexpr const char* kBlock11[] = {
+    "QUILLO DATE <##/##/##>",
+    "         Supply a date in the above format, if the date",
+    "         matches the current system date, an errorlevel",
+    "         of one (1) will be returned, else errorlevel of",
+    "         zero (0) will be returned.",
+};
+constexpr const char* kBlock12[] = {
+    "QUILLO D2J <##/##/##>",
+    "         Will give a JULIAN date from the supplied string date. You must",
+    "         use the specified date format.",
+};
+constexpr const char* kBlock13[] = {
+    "QUILLO J2D <julian date>",
+    "         Will give a date string in ##/##/## format from supplied Julian",
+    "         integer number.",
+};
+constexpr const char* kBlock14[] = {
+    "QUILLO JULIAN",
+    "         Will display the current system date in Julian Format",
+};
+constexpr const char* kBlock15[] = {
+    "QUILLO BBS <filename>  [NoMarks] \"See below\"",
+    "Creates both Ansi and Ascii file.",
+    "         Filename should be a full path to file, and name, unless in the",
+    "         current directory.  NO EXTENSION!  This will search the specified",
+    "         file for the the configured date/time macros  and insert the",
+    "         current system DATE or TIME, respectivly.",
+    "         Read the DOC section on this command!",
+    "         And see sample LOGO.* and QU_BBS.BAT",
+};
+constexpr const char* kBlock16[] = {
+    "QUILLO TEXT <filename> [NoMarks]",
+    "         Just like BBS, but here you specifiy ONE file, giving complete name",
+    "         including any extension.  The NoMarks clause means no date/time",
+    "         markers will be written to the updated file, and thus cannot be",
+    "         automatically updated again.  You will have to edit, and insert",
+    "         the markers. -> SEE DOC...",
+};
+
+#define HELP_BLOCK(lines, separated) {lines, sizeof(lines) / sizeof(lines[0]), separated}
+constexpr HelpBlock kHelpBody[] = {
+    HELP_BLOCK(kBlock0, false),  HELP_BLOCK(kBlock1, true),  HELP_BLOCK(kBlock2, true),
+    HELP_BLOCK(kBlock3, true),   HELP_BLOCK(kBlock4, true),  HELP_BLOCK(kBlock5, true),
+    HELP_BLOCK(kBlock6, true),   HELP_BLOCK(kBlock7, true),  HELP_BLOCK(kBlock8, true),
+    HELP_BLOCK(kBlock9, true),   HELP_BLOCK(kBlock10, true), HELP_BLOCK(kBlock11, true),
+    HELP_BLOCK(kBlock12, true),  HELP_BLOCK(kBlock13, true), HELP_BLOCK(kBlock14, true),
+    HELP_BLOCK(kBlock15, true),  HELP_BLOCK(kBlock16, true),
+};
+#undef HELP_BLOCK
+static_assert(sizeof(kHelpBody) / sizeof(kHelpBody[0]) == 17);
+
+// The last block of each screen page; a pause follows each.
+constexpr int kPageEnds[] = {1, 5, 9, 14, 16};
+
+constexpr char kPausePrompt[] = "ESC to quit, any other to continue...";
+constexpr char kCommandHelp[] = "Command Help";
+constexpr char kMakeHelpEntry[] = "QUILLO MAKEHELP";
+constexpr char kMakeHelpText[] = "Creates a text file, QUILLO.HLP, of these commands...";
+constexpr char kCompiled[] = "Compiled: ";
+
+constexpr const char* kCalendarKeysIntro[] = {
+    "",
+    "  Calendar Command Keys",
+    "",
+    "While the calendar is displayed, you can move through the",
+    "days, months, and years.  The following keys act as described.",
+    "",
+};
+constexpr const char* kCalendarKeyLines[] = {
+    "  RtArrow/LftArrow  - Increment/Decrement Day",
+    "  DnArrow/UpArrow   - Increment/Decrement Week",
+    "  PgUp/PgDn         - Increment/Decrement Month",
+    "  End               - Increment Year",
+    "  Home              - Decrement Year",
+    "  <M>               - Beginning of month, or if there, beginning",
+    "                      of previous month.",
+    "  <H>               - End of month, or if on last day, to last day",
+    "                      of next month.",
+    "  <Y>               - First day of year, or previous as above.",
+    "  <R>               - Last day of year, or Next as above.",
+    "  <+->              - Advance or Back one day",
+};
+constexpr char kCalendarEscape[] = "Pressing ESCape will exit the Calendar.";
+constexpr char kCalendarEnter[] = "Pressing ENTER on a date, will exit and display the date chosen.";
+
+constexpr char kHelpFileName[] = "QUILLO.HLP";
+constexpr char kCreatingHelpFile[] = "Creating Help File: QUILLO.HLP";
+constexpr char kHelpFileTitle[] = "Quillo Command Help";
+constexpr char kHelpFileMakeHelp[] = "QUILLO MAKEHELP - Create this printable Help File";
+constexpr char kHelpFileThanks[] = "                     THANK'S FOR USING QUILLO!";
+constexpr char kDone[] = "Done!";
+
+constexpr uint8_t kEscape = 27;
+
+// Places of the help file's operations in the run-time error line.
+constexpr uint16_t kPlaceCreate = 0x0310;
+constexpr uint16_t kPlaceWrite = 0x0320;
+constexpr uint16_t kPlaceClose = 0x0330;
+
+void WriteBlockToScreen(const HelpBlock& block) {
+  for (int i = 0; i < block.count; ++i) WriteLine(block.lines[i]);
+  if (block.separated) WriteLine(kSeparator);
+}
+
+void WriteFileLine(host::FileHandle file, const ShortString& line) {
+  const ShortString with_end = line + "\r\n";
+  CheckIo(host::Write(file, with_end.Bytes(), static_cast<uint16_t>(with_end.Length())), kPlaceWrite);
+}
+
+}  // namespace
+
+bool PauseOrQuit() {
+  WriteText(kPausePrompt);
+  const uint8_t key = UpCaseChar(ReadKeyCode());
+  WriteText("\r");
+  ClearToLineEnd();
+  // The second code of an extended key and keys typed ahead must not
+  // answer the next pause.
+  while (KeyWaiting()) ReadKeyCode();
+  return key != kEscape;
+}
+
+void ShowHelp() {
+  ClearWindow();
+  CurrentAttr = 10;
+  WriteLine(kBannerLine);
+  CurrentAttr = 2;
+  WriteLine(kCommandHelp);
+  WriteLine();
+  int block = 0;
+  for (const int page_end : kPageEnds) {
+    for (; block <= page_end; ++block) WriteBlockToScreen(kHelpBody[block]);
+    if (!PauseOrQuit()) QuitProgram(kExitSuccess);
+  }
+  WriteLine(kMakeHelpEntry);
+  WriteLine(kMakeHelpText);
+  WriteLine();
+  WriteLine(kCreditLine);
+  CurrentAttr = 11;
+  WriteText(kCompiled);
+  CurrentAttr = 15;
+  WriteLine(BuildStamp);
+  QuitProgram(kExitNoArgument);
+}
+
+void ShowCalendarKeys() {
+  ClearWindow();
+  CurrentAttr = 11;
+  WriteLine(kBannerLine);
+  CurrentAttr = 3;
+  for (const char* line : kCalendarKeysIntro) WriteLine(line);
+  for (const char* line : kCalendarKeyLines) WriteLine(line);
+  CurrentAttr = 14;
+  WriteLine(kCalendarEscape);
+  WriteLine(kCalendarEnter);
+  RestoreStartColour();
+  WriteLine();
+  host::Exit(kExitSuccess);
+}
+
+void WriteHelpFile() {
+  CurrentAttr = 10;
+  WriteLine(kCreatingHelpFile);
+  host::FileHandle file = host::kNoFile;
+  CheckIo(host::Create(kHelpFileName, file, false), kPlaceCreate);
+  WriteFileLine(file, kHelpFileTitle);
+  WriteFileLine(file, ShortString());
+  for (const HelpBlock& block : kHelpBody) {
+    for (int i = 0; i < block.count; ++i) WriteFileLine(file, block.lines[i]);
+    if (block.separated) WriteFileLine(file, kSeparator);
+  }
+  WriteFileLine(file, kHelpFileMakeHelp);
+  WriteFileLine(file, kSeparator);
+  WriteFileLine(file, kHelpFileThanks);
+  CheckIo(host::Close(file), kPlaceClose);
+  WriteLine(kDone);
+}
