@@ -1,0 +1,157 @@
+// The driver's own paths, run through the built binary: start-up banner,
+// argument checks, the invalid command, the farewell and the exit codes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+const char kFarewell[] = "Thank's for using Quillo!   (** DONATIONS APPRECIATED! **)";
+const char kNoConfig[] = "QUILLO.CFG not found! Using defaults...";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The transcript after the banner, the "Compiled: " line and the empty line.
+std::vector<std::string> AfterBanner(const RunResult& result) {
+  std::vector<std::string> lines = Lines(result.out);
+  EXPECT_GE(lines.size(), 3u) << result.out;
+  if (lines.size() < 3) return {};
+  EXPECT_EQ(lines[1].rfind("Compiled: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[1].size(), 36u) << "the build stamp is 26 characters";
+  EXPECT_EQ(lines[2], "");
+  return std::vector<std::string>(lines.begin() + 3, lines.end());
+}
+
+std::string LogLines(const std::string& dir) {
+  const std::string log = ReadFile(dir + "/QUILLO.ERR");
+  std::string entries;
+  for (const std::string& line : Lines(log)) {
+    const auto colon = line.find(" : ");
+    if (line.rfind(">  ", 0) == 0 && colon != std::string::npos) entries += line.substr(colon + 3) + "\n";
+  }
+  return entries;
+}
+
+TEST(Driver, NoArgumentShowsTheBannerAndEndsWith100) {
+  const RunResult result = RunQuillo({});
+  EXPECT_EQ(result.status, 100);
+  EXPECT_EQ(AfterBanner(result), (std::vector<std::string>{"QUILLO ? for Help", kFarewell}));
+}
+
+TEST(Driver, NoArgumentReadsNoConfiguration) {
+  const std::string dir = MakeTempDir();
+  RunOptions options;
+  options.directory = dir;
+  RunQuillo(options);
+  EXPECT_FALSE(PathExists(dir + "/QUILLO.ERR"));
+}
+
+struct RefusalCase {
+  std::vector<std::string> args;
+  std::vector<std::string> screen;  // lines after the configuration line
+  std::string logged;               // entries after the configuration entry
+  int status;
+};
+
+class DriverRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(DriverRefusal, ShowsItsMessageLogsAndEnds) {
+  const RefusalCase& c = GetParam();
+  const std::string dir = MakeTempDir();
+  RunOptions options;
+  options.args = c.args;
+  options.directory = dir;
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, c.status);
+  std::vector<std::string> expected = {kNoConfig};
+  expected.insert(expected.end(), c.screen.begin(), c.screen.end());
+  expected.push_back(kFarewell);
+  EXPECT_EQ(AfterBanner(result), expected);
+  EXPECT_EQ(LogLines(dir), "QUILLO.CFG not found! Used defaults\n" + c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverRefusal,
+    ::testing::Values(
+        RefusalCase{{"BBS"}, {"A filename must be given..."}, "No filename given for \"BBS\" command\n", 0},
+        RefusalCase{{"TEXT"}, {"A filename must be given..."}, "No filename given for \"TEXT\" command\n", 0},
+        RefusalCase{{"BBS", "C:\\BBS.DIR\\LOGO"}, {"You cannot include an extension!"}, "", 0},
+        RefusalCase{{"bbs", "logo"},
+                    {"Could not locate Ansi or Ascii screen LOGO", "Be sure path is correct!"},
+                    "BBS: Could not find LOGO\n", 0},
+        RefusalCase{{"TEXT", "news.txt"},
+                    {"Could not locate file: NEWS.TXT", "Be sure path is correct!"},
+                    "TEXT: Could not find NEWS.TXT\n", 0},
+        RefusalCase{{"DATENAME"}, {"Must supply a filename"}, "DATENAME: No filename given\n", 99},
+        RefusalCase{{"DATENAME", "a", "b"}, {"Must supply a filename"}, "DATENAME: No filename given\n", 99},
+        RefusalCase{{"DOYNAME"}, {"Must supply a filename"}, "DOYNAME: No filename given\n", 99},
+        RefusalCase{{"DATENAME", "ABC/x.log"}, {"Could not find: x.log"}, "DATENAME: Could not find x.log\n", 99},
+        RefusalCase{{"DOYNAME", "ra.log"}, {"Could not find: ra.log"}, "DOYNAME: Could not find ra.log\n", 99},
+        RefusalCase{{"D2J"}, {"Must supply date!"}, "", 99},
+        RefusalCase{{"DATE", "1", "2"}, {"Must supply date!"}, "", 99},
+        RefusalCase{{"J2D"}, {"Must supply a numerical Julian date"}, "", 99},
+        RefusalCase{{"showcfgx"},
+                    {"Invalid Command: [ SHOWCFGX ]  ? for HELP",
+                     "Quillo is free software: use it and pass it on at no charge."},
+                    "", 99}));
+
+TEST(Driver, TextFindsAnyFileMatchingAWildcard) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/news.txt", "plain\n");
+  RunOptions options;
+  options.args = {"TEXT", "*.TXT"};
+  options.directory = dir;
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.find("Could not locate file"), std::string::npos) << result.out;
+}
+
+TEST(Driver, NoDisplaySilencesOnlyTheFarewell) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "NODISPLAY\r\n");
+  RunOptions options;
+  options.args = {"D2J"};
+  options.directory = dir;
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 99);
+  EXPECT_EQ(AfterBanner(result), (std::vector<std::string>{"Must supply date!"}));
+}
+
+TEST(Driver, ShowDateEndsWithoutFarewell) {
+  RunOptions options;
+  options.args = {"SHOWDATE"};
+  options.faketime = "1996-01-22 14:05:09";
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(AfterBanner(result), (std::vector<std::string>{kNoConfig, "01/22/96"}));
+}
+
+TEST(Driver, OddWordsNeverCrashIt) {
+  const std::vector<std::vector<std::string>> lines = {
+      {std::string(4000, 'x')},
+      {"\xff\xfe\x01\x07", std::string(300, '/'), "\x1b[2J"},
+      {"DATENAME", std::string(600, '/')},
+      {"BBS", std::string(1000, 'A')},
+      {"DATE", std::string(400, '9')},
+      {""},
+  };
+  for (const auto& args : lines) {
+    RunOptions options;
+    options.args = args;
+    const RunResult result = RunQuillo(options);
+    EXPECT_TRUE(result.status == 0 || result.status == 99) << args[0].substr(0, 20) << ": " << result.status;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The command help with its pauses, the calendar key screen and the
+// printable help file, run through the built binary.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/run_binary.h"
+
+namespace {
+
+const char kPrompt[] = "ESC to quit, any other to continue...";
+const char kFarewell[] = "Thank's for using Quillo!";
+const char kSeparator[] = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+
+RunResult Help(const std::string& keys) {
+  RunOptions options;
+  options.args = {"?"};
+  options.input = keys;
+  return RunQuillo(options);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(Help, EndOfInputQuitsAtTheFirstPauseWithoutLeavingThePrompt) {
+  const RunResult result = Help("");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
+  EXPECT_NE(result.out.find("RA######.LOG"), std::string::npos);
+  EXPECT_EQ(result.out.find("QUILLO DOYNAME"), std::string::npos) << "the second page is not shown";
+  EXPECT_NE(result.out.find(kFarewell), std::string::npos);
+}
+
+TEST(Help, ReadToTheEndEndsWith100) {
+  const RunResult result = Help(std::string(5, '\n'));
+  EXPECT_EQ(result.status, 100);
+  EXPECT_NE(result.out.find("Creates a text file, QUILLO.HLP, of these commands..."), std::string::npos);
+  EXPECT_NE(result.out.find("Compiled: "), std::string::npos);
+  EXPECT_EQ(Count(result.out, kSeparator), 16);
+}
+
+TEST(Help, EscapeAtEachPauseQuitsThere) {
+  for (int pause = 1; pause <= 5; ++pause) {
+    const RunResult result = Help(std::string(static_cast<size_t>(pause - 1), 'x') + "\x1b");
+    EXPECT_EQ(result.status, 0) << "pause " << pause;
+    EXPECT_EQ(result.out.find("QUILLO MAKEHELP"), std::string::npos) << "pause " << pause;
+  }
+}
+
+TEST(Help, TheSecondCodeOfAnExtendedKeyAnswersNoPause) {
+  // The arrow answers the first pause, three keys the next three; the
+  // fifth pause then meets the end of input and quits.
+  EXPECT_EQ(Help("\x1b[A" "abc").status, 0);
+  EXPECT_EQ(Help("\x1b[A" "abcd").status, 100);
+}
+
+TEST(Help, CalendarKeysEndWithoutFarewell) {
+  for (const char* config : {"", "NODISPLAY\r\n"}) {
+    const std::string dir = MakeTempDir();
+    if (*config != '\0') WriteFile(dir + "/QUILLO.CFG", config);
+    RunOptions options;
+    options.args = {"calendar?"};
+    options.directory = dir;
+    const RunResult result = RunQuillo(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("  <+->              - Advance or Back one day"), std::string::npos);
+    EXPECT_NE(result.out.find("Pressing ENTER on a date, will exit and display the date chosen."),
+              std::string::npos);
+    EXPECT_EQ(result.out.find(kFarewell), std::string::npos);
+  }
+}
+
+std::string ExpectedHelpFile() { return ReadFile(std::string(QUILLO_SOURCE_DIR) + "/tests/data/QUILLO.HLP"); }
+
+TEST(Help, MakeHelpWritesTheFileInTheCurrentDirectory) {
+  const std::string dir = MakeTempDir();
+  const std::string home = MakeTempDir();
+  RunOptions options;
+  options.args = {"MAKEHELP"};
+  options.directory = dir;
+  options.env = {"QUILLO_HOME=" + home};
+  RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("Creating Help File: QUILLO.HLP\nDone!\n"), std::string::npos) << result.out;
+  const std::string first = ReadFile(dir + "/QUILLO.HLP");
+  EXPECT_EQ(first, ExpectedHelpFile());
+  EXPECT_FALSE(PathExists(home + "/QUILLO.HLP"));
+  // A second run replaces it with the same content.
+  result = RunQuillo(options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReadFile(dir + "/QUILLO.HLP"), first);
+}
+
+TEST(Help, MakeHelpWhereTheNameIsADirectoryIsARunTimeError) {
+  const std::string dir = MakeTempDir();
+  mkdir((dir + "/quillo.hlp").c_str(), 0755);
+  RunOptions options;
+  options.args = {"MAKEHELP"};
+  options.directory = dir;
+  options.env = {"QUILLO_HOME=" + MakeTempDir()};
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << result.err;
+  EXPECT_EQ(result.out.find("Done!"), std::string::npos);
+}
+
+}  // namespace
