@@ -18,6 +18,9 @@ struct RunOptions {
   std::string faketime;                 // a frozen clock, "1996-01-22 14:05:09"; empty for the real one
   std::string directory;                // working directory; empty for a fresh temporary one
   std::string binary;                   // path of the binary; empty for the built one
+  bool unprivileged = false;            // run as the user nobody when the tests run as root, so that
+                                        // file permissions (chmod 000) hold; the directory must be
+                                        // open to that user
 };
 
 RunResult RunQuillo(const RunOptions& options);
