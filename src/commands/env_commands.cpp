@@ -1,4 +1,41 @@
+// DATEVAR, TIMEVAR and DT: today's date as CDATE and the time of day as
+// CTIME in the environment of the shell that started the program.
 #include "commands/env_commands.h"
 
-void SetDateVar() {}
-void SetTimeVar() {}
+#include "commands/parent_env.h"
+#include "datelib/date_strings.h"
+#include "datelib/time_of_day.h"
+#include "settings/settings.h"
+#include "text/text_helpers.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr uint8_t kNormalColour = 2;
+
+constexpr char kDateName[] = "cDATE";
+constexpr char kTimeName[] = "cTIME";
+constexpr char kDateSet[] = "cDate Env Var set...";
+constexpr char kDateNotSet[] = "Error setting cDate variable!";
+constexpr char kTimeSet[] = "cTime Env Var set...";
+constexpr char kTimeNotSet[] = "Error setting cTime variable!";
+
+// Looks the parent's block up afresh for each variable, as DT needs.
+void SetShellVar(const char* name, const ShortString& value, const char* done, const char* failed) {
+  EnvBlock block;
+  ParentEnvironment(block);
+  const bool ok = SetEnvVar(block, name, value);
+  if (Settings.DisplayOn) WriteLine(ok ? done : failed);
+}
+
+}  // namespace
+
+void SetDateVar() {
+  CurrentAttr = kNormalColour;
+  SetShellVar(kDateName, DateToday(), kDateSet, kDateNotSet);
+}
+
+void SetTimeVar() {
+  CurrentAttr = kNormalColour;
+  SetShellVar(kTimeName, DropSeconds(TimeAmPm(TimeNow())), kTimeSet, kTimeNotSet);
+}

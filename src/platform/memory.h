@@ -15,6 +15,11 @@ uint16_t PeekWord(uint16_t segment, uint16_t offset);
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
 void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
+// Block moves and fills inside one segment, offsets counting up from the
+// given ones. A move is correct for overlapping source and target.
+void MoveBytes(uint16_t segment, uint16_t from, uint16_t to, uint16_t count);
+void FillBytes(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value);
+
 // The segment of the program's own PSP.
 uint16_t OwnPsp();
 // INT 21h function 52h: the far pointer ES:BX to the list of lists (the

@@ -1,19 +1,256 @@
-// Placeholder bodies until the memory image is built.
+// The POSIX host's conventional memory: an image of the first 640 KB laid
+// out as DOS would have it when a command shell runs the program, so that
+// the environment editor walks and edits it exactly as it walks DOS memory.
+// The shell's environment block is the file named by QUILLO_SHELL_ENV;
+// a changed block goes back to that file when the program ends.
 #include "platform/posix/memory_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/memory.h"
 
-void StartMemoryImage() {}
-void FinishMemoryImage() {}
+namespace {
+
+constexpr uint8_t kMidBlock = 0x4D;   // "M": another block follows
+constexpr uint8_t kLastBlock = 0x5A;  // "Z": the last block of the chain
+constexpr uint16_t kPspParagraphs = 0x10;
+constexpr uint16_t kPspParent = 0x16;
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr char kShellEnvVariable[] = "QUILLO_SHELL_ENV";
+
+// The shell's environment file and the block it fills.
+struct ShellBlock {
+  bool present = false;
+  std::string path;
+  uint32_t address = 0;  // linear address of the block's first byte
+  std::vector<uint8_t> original;
+};
+
+std::vector<uint8_t> g_image;
+uint16_t g_own_psp = 0;
+ShellBlock g_shell;
+MemoryAccessTrace g_trace = {false, 0, 0};
+
+uint32_t Linear(uint16_t segment, uint16_t offset) { return static_cast<uint32_t>(segment) * 16 + offset; }
+
+void Note(uint32_t address) {
+  if (!g_trace.touched) {
+    g_trace = {true, address, address};
+    return;
+  }
+  if (address < g_trace.lowest) g_trace.lowest = address;
+  if (address > g_trace.highest) g_trace.highest = address;
+}
+
+uint8_t Read(uint32_t address) {
+  Note(address);
+  return address < g_image.size() ? g_image[address] : 0;
+}
+
+void Write(uint32_t address, uint8_t value) {
+  Note(address);
+  if (address < g_image.size()) g_image[address] = value;
+}
+
+void SetWord(uint32_t address, uint16_t value) {
+  g_image[address] = static_cast<uint8_t>(value & 0xFF);
+  g_image[address + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Writes a memory control block and returns the segment of the next one.
+uint16_t PutMcb(uint16_t mcb, uint8_t type, uint16_t owner, uint16_t paragraphs) {
+  const uint32_t at = Linear(mcb, 0);
+  g_image[at] = type;
+  SetWord(at + 1, owner);
+  SetWord(at + 3, paragraphs);
+  return static_cast<uint16_t>(mcb + paragraphs + 1);
+}
+
+void PutPsp(uint16_t psp, uint16_t parent, uint16_t environment) {
+  const uint32_t at = Linear(psp, 0);
+  g_image[at] = 0xCD;  // INT 20h, as every PSP begins
+  g_image[at + 1] = 0x20;
+  SetWord(at + kPspParent, parent);
+  SetWord(at + kPspEnvironment, environment);
+}
+
+void ResetImage(uint16_t own_psp, uint16_t first_mcb) {
+  g_image.assign(kImageBytes, 0);
+  g_own_psp = own_psp;
+  g_shell = ShellBlock();
+  SetWord(Linear(kListOfListsSegment, kListOfListsOffset) - 2, first_mcb);
+}
+
+// The whole file, when it is a regular file that fits an environment
+// block; anything else counts as a file that cannot be read.
+bool ReadShellFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kLargestEnvironment);
+  bytes.clear();
+  uint8_t buffer[4096];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    ok = bytes.size() <= kLargestEnvironment;
+  }
+  close(fd);
+  return ok;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the file with `bytes` so that a crash leaves either the old
+// block or the new one: a new file beside it, with the old file's
+// permissions, renamed over it. A symbolic link stays a link to the file.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string target = path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temporary = directory + "." + base + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  int failure = 0;
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) {
+    if (fchmod(fd, st.st_mode & 07777) != 0) failure = errno;
+    // Keeping the group may be refused to an ordinary user; the file then
+    // belongs to the user who ran the shell, which is who wrote it.
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    }
+  }
+  if (failure == 0 && (!WriteAll(fd, bytes.data(), bytes.size()) || fsync(fd) != 0)) failure = errno;
+  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    unlink(temporary.c_str());
+    errno = failure;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ClearMemoryImage(uint16_t own_psp, uint16_t first_mcb) { ResetImage(own_psp, first_mcb); }
+
+void StartMemoryImage() {
+  // The shell's PSP, its environment, the program's environment copy and
+  // PSP, and the rest of conventional memory free, in that order.
+  const uint16_t shell_psp = kFirstMcbSegment + 1;
+  ResetImage(0, kFirstMcbSegment);
+  std::vector<uint8_t> file;
+  const char* path = std::getenv(kShellEnvVariable);
+  const bool present = path != nullptr && *path != '\0' && ReadShellFile(path, file);
+
+  uint16_t mcb = PutMcb(kFirstMcbSegment, kMidBlock, shell_psp, kPspParagraphs);
+  uint16_t shell_env = 0;
+  if (present) {
+    const auto paragraphs = static_cast<uint16_t>((file.size() + 15) / 16);
+    shell_env = static_cast<uint16_t>(mcb + 1);
+    std::memcpy(&g_image[Linear(shell_env, 0)], file.data(), file.size());
+    g_shell.present = true;
+    g_shell.path = path;
+    g_shell.address = Linear(shell_env, 0);
+    g_shell.original.assign(g_image.begin() + g_shell.address, g_image.begin() + g_shell.address + paragraphs * 16);
+    mcb = PutMcb(mcb, kMidBlock, shell_psp, paragraphs);
+  }
+  PutPsp(shell_psp, shell_psp, shell_env);  // a command interpreter is its own parent
+
+  // The program's own copy of the environment, as DOS gives every program.
+  const uint16_t copy_paragraphs = present && !g_shell.original.empty()
+                                       ? static_cast<uint16_t>(g_shell.original.size() / 16)
+                                       : 1;
+  const uint16_t copy_env = static_cast<uint16_t>(mcb + 1);
+  const uint16_t own_mcb = static_cast<uint16_t>(mcb + copy_paragraphs + 1);
+  const uint16_t own_psp = static_cast<uint16_t>(own_mcb + 1);
+  if (present) std::memcpy(&g_image[Linear(copy_env, 0)], file.data(), file.size());
+  mcb = PutMcb(mcb, kMidBlock, own_psp, copy_paragraphs);
+  mcb = PutMcb(mcb, kMidBlock, own_psp, kPspParagraphs);
+  PutPsp(own_psp, shell_psp, copy_env);
+  g_own_psp = own_psp;
+  PutMcb(mcb, kLastBlock, 0, static_cast<uint16_t>(kImageBytes / 16 - mcb - 1));
+}
+
+void FinishMemoryImage() {
+  if (!g_shell.present) return;
+  const auto begin = g_image.begin() + g_shell.address;
+  std::vector<uint8_t> block(begin, begin + static_cast<std::ptrdiff_t>(g_shell.original.size()));
+  if (block == g_shell.original) return;
+  if (!ReplaceFile(g_shell.path, block)) {
+    std::fprintf(stderr, "quillo: cannot write the shell's environment file %s: %s\n", g_shell.path.c_str(),
+                 std::strerror(errno));
+    return;
+  }
+  g_shell.original = block;
+}
+
+void StartAccessTrace() { g_trace = {false, 0, 0}; }
+MemoryAccessTrace AccessTrace() { return g_trace; }
 
 namespace host {
-uint8_t PeekByte(uint16_t, uint16_t) { return 0; }
-uint16_t PeekWord(uint16_t, uint16_t) { return 0; }
-void PokeByte(uint16_t, uint16_t, uint8_t) {}
-void PokeWord(uint16_t, uint16_t, uint16_t) {}
-uint16_t OwnPsp() { return 0; }
-void ListOfLists(uint16_t& segment, uint16_t& offset) {
-  segment = 0;
-  offset = 0;
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) { return Read(Linear(segment, offset)); }
+
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
+  const uint8_t low = PeekByte(segment, offset);
+  return static_cast<uint16_t>(low | PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8);
 }
+
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) { Write(Linear(segment, offset), value); }
+
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  PokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
+  PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void MoveBytes(uint16_t segment, uint16_t from, uint16_t to, uint16_t count) {
+  if (to <= from) {
+    for (uint16_t i = 0; i < count; ++i)
+      PokeByte(segment, static_cast<uint16_t>(to + i), PeekByte(segment, static_cast<uint16_t>(from + i)));
+  } else {
+    for (uint16_t i = count; i > 0; --i)
+      PokeByte(segment, static_cast<uint16_t>(to + i - 1), PeekByte(segment, static_cast<uint16_t>(from + i - 1)));
+  }
+}
+
+void FillBytes(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
+  for (uint16_t i = 0; i < count; ++i) PokeByte(segment, static_cast<uint16_t>(offset + i), value);
+}
+
+uint16_t OwnPsp() { return g_own_psp; }
+
+void ListOfLists(uint16_t& segment, uint16_t& offset) {
+  segment = kListOfListsSegment;
+  offset = kListOfListsOffset;
+}
+
 }  // namespace host
