@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,23 @@ TEST(ReadConfig, TheNameIsFoundWhateverItsCase) {
   ASSERT_GE(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines[4], "Screen Display is set OFF");
   EXPECT_FALSE(PathExists(dir + "/QUILLO.ERR"));
+}
+
+// A program directory so long that "QUILLO.CFG" no longer fits after it
+// ends the run rather than reading or writing a file of a cut name.
+TEST(ReadConfig, ALocationTooLongForTheFileNamesIsARunTimeError) {
+  std::string dir = MakeTempDir();
+  while (dir.size() < 240) dir += "/d" + std::to_string(dir.size());
+  dir += "/" + std::string(250 - dir.size(), 'x');
+  ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+  RunOptions options;
+  options.args = {"DOW"};
+  options.faketime = kMonday;
+  options.env = {"QUILLO_HOME=" + dir};
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err.rfind("Runtime error 003 at ", 0), 0u) << result.err;
+  EXPECT_EQ(system(("test -z \"$(ls -A " + dir + ")\"").c_str()), 0) << "nothing written there";
 }
 
 // Binary data, NUL bytes, very long lines and no line ends at all: the run

@@ -50,6 +50,9 @@ constexpr uint8_t kDefaultTimeChar = '`';
 constexpr int kLineWidth = 80;
 constexpr uint8_t kCtrlZ = 26;
 
+constexpr int kPathNotFound = 3;
+
+constexpr uint16_t kPlaceName = 0x0200;
 constexpr uint16_t kPlaceOpen = 0x0210;
 constexpr uint16_t kPlaceRead = 0x0220;
 constexpr uint16_t kPlaceClose = 0x0230;
@@ -128,6 +131,12 @@ ShortString MarkerLine(const char* label, uint8_t marker) {
 
 }  // namespace
 
+ShortString LocationFile(const char* name) {
+  const ShortString file(name);
+  if (Settings.Location.Length() + file.Length() > ShortString::kCapacity) RunTimeError(kPathNotFound, kPlaceName);
+  return Settings.Location + file;
+}
+
 void FindLocation() { Settings.Location = host::ProgramDirectory(); }
 
 void SetDefaultMarkers() {
@@ -136,7 +145,7 @@ void SetDefaultMarkers() {
 }
 
 void ReadConfig() {
-  const ShortString name = Settings.Location + kConfigName;
+  const ShortString name = LocationFile(kConfigName);
   if (!FileExists(name)) {
     CurrentAttr = kErrorColour;
     WriteLine(kNotFound);

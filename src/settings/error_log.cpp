@@ -4,7 +4,7 @@
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
 #include "platform/files.h"
-#include "settings/settings.h"
+#include "settings/config.h"
 #include "toolkit/fatal_error.h"
 
 namespace {
@@ -32,7 +32,7 @@ void WriteLogText(host::FileHandle file, const ShortString& text) {
 }  // namespace
 
 void LogError(const ShortString& message) {
-  const ShortString name = Settings.Location + kLogName;
+  const ShortString name = LocationFile(kLogName);
   host::FileHandle file = host::kNoFile;
   if (FileExists(name)) {
     CheckIo(host::OpenAppend(name, file), kPlaceOpen);
