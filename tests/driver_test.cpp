@@ -2,40 +2,32 @@
 // argument checks, the invalid command, the farewell and the exit codes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/run_binary.h"
+#include "support/transcript_lines.h"
 
 namespace {
 
-const char kFarewell[] = "Thank's for using Quillo!   (** DONATIONS APPRECIATED! **)";
+const char* const kFarewell = kFarewellLine;
 const char kNoConfig[] = "QUILLO.CFG not found! Using defaults...";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
-// The transcript after the banner, the "Compiled: " line and the empty line.
+// The transcript after the banner, checking the "Compiled: " line.
 std::vector<std::string> AfterBanner(const RunResult& result) {
-  std::vector<std::string> lines = Lines(result.out);
+  const std::vector<std::string> lines = SplitLines(result.out);
   EXPECT_GE(lines.size(), 3u) << result.out;
-  if (lines.size() < 3) return {};
-  EXPECT_EQ(lines[1].rfind("Compiled: ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[1].size(), 36u) << "the build stamp is 26 characters";
-  EXPECT_EQ(lines[2], "");
-  return std::vector<std::string>(lines.begin() + 3, lines.end());
+  if (lines.size() >= 2) {
+    EXPECT_EQ(lines[1].rfind("Compiled: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].size(), 36u) << "the build stamp is 26 characters";
+  }
+  return LinesAfterBanner(result);
 }
 
 std::string LogLines(const std::string& dir) {
   const std::string log = ReadFile(dir + "/QUILLO.ERR");
   std::string entries;
-  for (const std::string& line : Lines(log)) {
+  for (const std::string& line : SplitLines(log)) {
     const auto colon = line.find(" : ");
     if (line.rfind(">  ", 0) == 0 && colon != std::string::npos) entries += line.substr(colon + 3) + "\n";
   }
