@@ -62,6 +62,10 @@ void PopMouse();
 void AddHotSpot(int x1, int y1, int x2, int y2, int16_t value, uint8_t mask);
 void MouseOn();
 void MouseOff();
+// The pointer hidden and shown again while the mouse is on (while the
+// screen under it is cleared); the hot spots stay.
+void HideMousePointer();
+void ShowMousePointer();
 
 enum class EventKind : uint8_t { kKey = 1, kMouse = 2 };
 struct Event {
