@@ -1,0 +1,39 @@
+# Compiles and links the DOS programs; driven by scripts/build-dos, which
+# passes SRC (the source tree), OUT (the build directory), CORE_SOURCES,
+# HOST_SOURCES and TOOL_SOURCES (paths relative to SRC) and STAMP.
+CXX ?= g++
+DOS_FLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
+  -nostdlib -fno-pie -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector \
+  -fno-threadsafe-statics -fcf-protection=none -mpreferred-stack-boundary=2 \
+  -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns \
+  -Wall -Wextra -Werror -Wshadow -Wno-missing-field-initializers -I$(SRC)/src
+LDFLAGS_DOS := -m elf_i386 --gc-sections -T $(SRC)/cmake/dos/quillo-dos.ld
+
+obj = $(patsubst %,$(OUT)/obj/%.o,$(1))
+CORE_OBJ := $(call obj,$(CORE_SOURCES))
+HOST_OBJ := $(call obj,$(HOST_SOURCES))
+TOOL_OBJ := $(call obj,$(TOOL_SOURCES))
+START_OBJ := $(OUT)/obj/start.o
+RUNTIME_OBJ := $(call obj,src/platform/dos/runtime.cpp)
+
+all: $(OUT)/quillo.elf $(OUT)/qtool.elf
+
+$(OUT)/obj/%.cpp.o: $(SRC)/%.cpp
+	@mkdir -p $(dir $@)
+	$(CXX) $(DOS_FLAGS) $(EXTRA_$(notdir $<)) -MMD -MP -c $< -o $@
+
+# The build stamp of the banner, like the POSIX build's.
+$(OUT)/obj/src/app/driver.cpp.o: EXTRA_driver.cpp = -DQUILLO_BUILD_STAMP='"$(STAMP)"'
+$(OUT)/obj/src/app/driver.cpp.o: $(OUT)/stamp.txt
+
+$(START_OBJ): $(SRC)/src/platform/dos/start.S
+	@mkdir -p $(dir $@)
+	$(CXX) -m16 -c $< -o $@
+
+$(OUT)/quillo.elf: $(START_OBJ) $(CORE_OBJ) $(HOST_OBJ) $(SRC)/cmake/dos/quillo-dos.ld
+	ld $(LDFLAGS_DOS) -Map=$(OUT)/quillo.map -o $@ $(START_OBJ) $(CORE_OBJ) $(HOST_OBJ)
+
+$(OUT)/qtool.elf: $(START_OBJ) $(TOOL_OBJ) $(RUNTIME_OBJ) $(SRC)/cmake/dos/quillo-dos.ld
+	ld $(LDFLAGS_DOS) -o $@ $(START_OBJ) $(TOOL_OBJ) $(RUNTIME_OBJ)
+
+-include $(CORE_OBJ:.o=.d) $(HOST_OBJ:.o=.d) $(TOOL_OBJ:.o=.d)

@@ -1,0 +1,101 @@
+// The DOS host's file services: INT 21h handle functions, whose carry flag
+// and AX give the DOS error code.
+#include "platform/files.h"
+
+#include "platform/dos/dos_calls.h"
+
+namespace {
+
+// Find first: read-only, hidden, system and archive files, no directories.
+constexpr uint16_t kFileMask = 0x27;
+constexpr int kAccessDenied = 5;
+constexpr int kFileExists = 80;
+constexpr int kWriteError = 101;
+
+// A name as DOS takes it: ASCIIZ in the data segment.
+struct DosName {
+  char text[ShortString::kCapacity + 1];
+  explicit DosName(const ShortString& name) {
+    int i = 0;
+    for (; i < name.Length(); ++i) text[i] = static_cast<char>(name[i]);
+    text[i] = '\0';
+  }
+  uint16_t Offset() const { return dos::Offset(text); }
+};
+
+int Result(const dos::Regs& r) { return r.carry ? r.ax : 0; }
+
+int OpenHandle(const ShortString& name, uint8_t mode, host::FileHandle& handle) {
+  const DosName dos_name(name);
+  const dos::Regs r = dos::Dos(static_cast<uint16_t>(0x3D00 | mode), dos_name.Offset());
+  if (!r.carry) handle = static_cast<host::FileHandle>(r.ax);
+  return Result(r);
+}
+
+}  // namespace
+
+namespace host {
+
+bool FindFirst(const ShortString& pattern) {
+  const DosName dos_name(pattern);
+  return !dos::Dos(0x4E00, dos_name.Offset(), kFileMask).carry;
+}
+
+// DOS matches names without regard to case and keeps them in capitals.
+ShortString DiskName(const ShortString& name) { return name; }
+
+int OpenRead(const ShortString& name, FileHandle& handle) { return OpenHandle(name, 0x00, handle); }
+
+int OpenAppend(const ShortString& name, FileHandle& handle) {
+  const int result = OpenHandle(name, 0x01, handle);
+  if (result != 0) return result;
+  const dos::Regs r = dos::Dos(0x4202, 0, 0, static_cast<uint16_t>(handle));
+  if (r.carry) Close(handle);
+  return Result(r);
+}
+
+int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
+  const DosName dos_name(name);
+  // Function 5Bh creates only where no file of the name exists.
+  const dos::Regs r = dos::Dos(exclusive ? 0x5B00 : 0x3C00, dos_name.Offset(), 0);
+  if (!r.carry) handle = static_cast<FileHandle>(r.ax);
+  if (r.carry && r.ax == kFileExists) return kAccessDenied;
+  return Result(r);
+}
+
+int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got) {
+  got = 0;
+  const dos::Regs r = dos::Dos(0x3F00, dos::Offset(buffer), count, static_cast<uint16_t>(handle));
+  if (!r.carry) got = r.ax;
+  return Result(r);
+}
+
+int Write(FileHandle handle, const void* buffer, uint16_t count) {
+  // A write of zero bytes would cut the file at its position.
+  if (count == 0) return 0;
+  const dos::Regs r = dos::Dos(0x4000, dos::Offset(buffer), count, static_cast<uint16_t>(handle));
+  if (r.carry) return r.ax;
+  return r.ax == count ? 0 : kWriteError;
+}
+
+int Close(FileHandle handle) { return Result(dos::Dos(0x3E00, 0, 0, static_cast<uint16_t>(handle))); }
+
+int Rename(const ShortString& from, const ShortString& to) {
+  // Not every DOS refuses an existing target (DOSBox replaces it).
+  if (FindFirst(to)) return kAccessDenied;
+  const DosName old_name(from);
+  const DosName new_name(to);
+  dos::Regs r;
+  r.ax = 0x5600;
+  r.dx = old_name.Offset();
+  r.di = new_name.Offset();
+  dos::Interrupt<0x21>(r);
+  return Result(r);
+}
+
+int Delete(const ShortString& name) {
+  const DosName dos_name(name);
+  return Result(dos::Dos(0x4100, dos_name.Offset()));
+}
+
+}  // namespace host

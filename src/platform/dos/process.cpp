@@ -1,0 +1,126 @@
+// The DOS host's process services: the command tail and the program path
+// from the PSP, Ctrl-Break checking, and the one way out through INT 21h
+// function 4Ch after the exit handlers.
+#include "platform/process.h"
+
+#include "platform/dos/dos_calls.h"
+#include "platform/dos/dos_host.h"
+#include "platform/speaker.h"
+
+namespace {
+
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kPspTail = 0x80;
+// DOS cut the directory part of a path to 67 characters.
+constexpr int kDirectoryWidth = 67;
+
+ShortString command_tail;
+ShortString program_path;
+uint8_t saved_break_check = 0;
+// Find first writes its results here instead of over the command tail.
+uint8_t transfer_area[128];
+
+bool IsBlank(uint8_t c) { return c <= ' '; }
+
+// The program's full path follows the environment's final zero and a word
+// count (DOS 3 and later).
+ShortString ReadProgramPath() {
+  if (dos::DosVersion() < 3) return ShortString();
+  const uint16_t env = dos::FarWord(dos_psp_segment, kPspEnvironment);
+  if (env == 0) return ShortString();
+  uint16_t at = 0;
+  while (dos::FarByte(env, at) != 0) {
+    while (dos::FarByte(env, at) != 0 && at < 0x7FFF) ++at;
+    ++at;
+    if (at >= 0x7FFF) return ShortString();
+  }
+  at = static_cast<uint16_t>(at + 3);  // the final zero and the count
+  ShortString path;
+  for (uint8_t c = dos::FarByte(env, at); c != 0 && path.Length() < ShortString::kCapacity;
+       c = dos::FarByte(env, ++at)) {
+    path += static_cast<char>(c);
+  }
+  return path;
+}
+
+// The exit handlers, in the order the services started.
+void FinishServices() {
+  host::StopTone();
+  dos::FinishMouse();
+  dos::FinishScreen();
+  dos::Dos(0x3301, saved_break_check);
+}
+
+[[noreturn]] void Terminate(int32_t code) {
+  dos::Dos(static_cast<uint16_t>(0x4C00 | (static_cast<uint32_t>(code) & 0xFF)));
+  for (;;) asm volatile("");
+}
+
+}  // namespace
+
+namespace dos {
+
+uint8_t DosVersion() { return static_cast<uint8_t>(Dos(0x3000).ax & 0xFF); }
+
+void StartProcess() {
+  const uint8_t length = FarByte(dos_psp_segment, kPspTail);
+  for (uint16_t i = 0; i < length && i < 127; ++i) {
+    const uint8_t c = FarByte(dos_psp_segment, static_cast<uint16_t>(kPspTail + 1 + i));
+    if (c == '\r') break;
+    command_tail += static_cast<char>(c);
+  }
+  program_path = ReadProgramPath();
+  Dos(0x1A00, Offset(transfer_area));
+  saved_break_check = static_cast<uint8_t>(Dos(0x3300).dx & 0xFF);
+  Dos(0x3301, 0);
+}
+
+}  // namespace dos
+
+namespace host {
+
+int ArgCount() {
+  int count = 0;
+  for (int i = 0; i < command_tail.Length(); ++i) {
+    if (!IsBlank(command_tail[i]) && (i == 0 || IsBlank(command_tail[i - 1]))) ++count;
+  }
+  return count;
+}
+
+ShortString Arg(int n) {
+  if (n == 0) return program_path;
+  int word = 0;
+  ShortString result;
+  for (int i = 0; i < command_tail.Length(); ++i) {
+    if (IsBlank(command_tail[i])) continue;
+    if (i == 0 || IsBlank(command_tail[i - 1])) ++word;
+    if (word == n) result += static_cast<char>(command_tail[i]);
+  }
+  return result;
+}
+
+ShortString ProgramDirectory() {
+  int end = 0;
+  for (int i = 1; i <= program_path.Length(); ++i) {
+    const uint8_t c = program_path.Char(i);
+    if (c == '\\' || c == ':') end = i;
+  }
+  ShortString directory = program_path.Copy(1, end);
+  directory.CutTo(kDirectoryWidth);
+  return directory;
+}
+
+void Exit(int32_t code) {
+  FinishServices();
+  Terminate(code);
+}
+
+void ExitWithErrorLine(int32_t code, const ShortString& line) {
+  FinishServices();
+  // Through DOS, so the line follows the screen's text at the cursor.
+  const ShortString with_end = line + "\r\n";
+  dos::Dos(0x4000, dos::Offset(with_end.Bytes()), static_cast<uint16_t>(with_end.Length()), 1);
+  Terminate(code);
+}
+
+}  // namespace host
