@@ -1,5 +1,71 @@
+// CALENDAR, CALENDAR J and CALENDAR E: the interactive calendar on today's
+// date, then the chosen date on the screen, with its Julian day number, or
+// in CDATE of the shell that started the program.
 #include "commands/calendar_command.h"
 
+#include "app/driver.h"
 #include "app/exit.h"
+#include "commands/parent_env.h"
+#include "datelib/calendar_browser.h"
+#include "datelib/calendar_layout.h"
+#include "datelib/date_strings.h"
+#include "text/text_helpers.h"
+#include "toolkit/screen.h"
 
-void CalendarCommand() { QuitProgram(100); }
+namespace {
+
+constexpr char kSelected[] = "Selected: ";
+constexpr char kJulian[] = "    Julian: ";
+constexpr char kDateName[] = "cDATE";
+constexpr char kDateSet[] = "cDate Env Var set...";
+constexpr char kDateNotSet[] = "Error setting cDate variable!";
+constexpr char kCalendarTitle[] = "Quillo Calendar";
+
+constexpr uint8_t kNormalColour = 2;
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kBlue = 1;
+constexpr uint8_t kCyan = 3;
+constexpr uint8_t kLightGrey = 7;
+constexpr uint8_t kWhite = 15;
+constexpr uint8_t kBoxColumn = 30;
+constexpr uint8_t kBoxRow = 9;
+constexpr uint8_t kFrameStyle = kBoxSingle | kBoxShaded;
+constexpr int kResultWidth = 10;
+
+}  // namespace
+
+void CalendarCommand() {
+  ClearWindow();
+  WriteLine(kBannerLine);
+  WriteLine(kCreditLine);
+  WriteLine();
+
+  // The days black on cyan; the band and the highlight white on blue, or
+  // black on light grey where there is no colour.
+  SetColours(kBlack, kCyan, kBlack, kCyan);
+  if (IsColourDisplay()) {
+    SetupCalendar(kBoxColumn, kBoxRow, kWhite, kBlue, kFrameStyle, kCalendarTitle);
+  } else {
+    SetupCalendar(kBoxColumn, kBoxRow, kBlack, kLightGrey, kFrameStyle, kCalendarTitle);
+  }
+
+  ShortString chosen = BrowseCalendar(DateToday());
+  chosen.CutTo(kResultWidth);
+
+  CurrentAttr = kNormalColour;
+  if (!chosen.Empty()) {
+    WriteText(kSelected + chosen);
+    if (CalendarShowJulian) WriteText(kJulian + LongToText(DateToJulian(chosen)));
+    WriteLine();
+  }
+
+  if (CalendarToEnv) {
+    CurrentAttr = kNormalColour;
+    // An empty value after ESC removes CDATE from the shell's environment.
+    EnvBlock block;
+    ParentEnvironment(block);
+    WriteLine(SetEnvVar(block, kDateName, chosen) ? kDateSet : kDateNotSet);
+  }
+
+  QuitProgram(kExitNoArgument);
+}
