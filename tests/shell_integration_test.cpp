@@ -1,0 +1,161 @@
+// shell/quillo.sh sourced in real bash and zsh: the quillo function builds
+// the block file, runs the program and brings CDATE and CTIME back into the
+// calling shell, byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr char kMonday[] = "1996-01-22 14:05:09";
+const char* const kShells[] = {"/bin/bash", "/bin/zsh"};
+
+struct ShellRun {
+  RunResult result;
+  std::string dir;
+};
+
+// Runs `script` in `shell` after sourcing quillo.sh, with QUILLO_BIN set to
+// `program` (the built binary unless given) and DIR to a fresh directory.
+ShellRun RunShell(const char* shell, const std::string& script, const std::string& program = QUILLO_BINARY,
+                  const std::string& when = kMonday, const std::vector<std::string>& env = {}) {
+  ShellRun run;
+  run.dir = MakeTempDir();
+  WriteFile(run.dir + "/QUILLO.CFG", "");
+  RunOptions options;
+  options.binary = shell;
+  options.args = {"-c", ". \"$QUILLO_SH\"\n" + script};
+  options.faketime = when;
+  options.directory = run.dir;
+  options.env = {"QUILLO_SH="s + QUILLO_SOURCE_DIR + "/shell/quillo.sh", "QUILLO_BIN=" + program, "DIR=" + run.dir,
+                 "TMPDIR=" + run.dir};
+  for (const std::string& e : env) options.env.push_back(e);
+  run.result = RunQuillo(options);
+  return run;
+}
+
+// A stand-in for the program: keeps a copy of the block it was given and
+// the block's name, then writes `new_block` (when given) and ends with 7.
+std::string FakeProgram(const std::string& dir, const std::string& new_block, bool write) {
+  const std::string path = dir + "/fake-quillo";
+  WriteFile(dir + "/new-block", new_block);
+  WriteFile(path, "#!/bin/sh\n"
+                  "cp \"$QUILLO_SHELL_ENV\" \"$FAKE_DIR/seen-block\"\n"
+                  "printf '%s' \"$QUILLO_SHELL_ENV\" > \"$FAKE_DIR/seen-name\"\n" +
+                      std::string(write ? "cat \"$FAKE_DIR/new-block\" > \"$QUILLO_SHELL_ENV\"\n" : "") + "exit 7\n");
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+const char kShowBoth[] = "printf 'rc=%s date=<%s> time=<%s>\\n' \"$rc\" \"${CDATE-unset}\" \"${CTIME-unset}\"\n";
+
+TEST(ShellIntegration, DatevarTimevarAndDtLeaveTheirVariables) {
+  struct Case {
+    const char* command;
+    std::string expected;
+  } cases[] = {{"DATEVAR", "rc=0 date=<01/22/96> time=<unset>\n"},
+               {"TIMEVAR", "rc=0 date=<unset> time=<02:05 pm>\n"},
+               {"dt", "rc=0 date=<01/22/96> time=<02:05 pm>\n"}};
+  for (const char* shell : kShells) {
+    for (const Case& c : cases) {
+      const ShellRun run = RunShell(shell, "quillo "s + c.command + " >/dev/null; rc=$?\n" + kShowBoth);
+      EXPECT_EQ(run.result.out, c.expected) << shell << " " << c.command << "\n" << run.result.err;
+      EXPECT_EQ(run.result.status, 0) << shell;
+    }
+    // Exported, so that later programs see them, and the temp file is gone.
+    const ShellRun run =
+        RunShell(shell, "quillo DT >/dev/null\nprintenv CDATE CTIME\nls -A \"$DIR\" | grep -c quillo-env\n");
+    EXPECT_EQ(run.result.out, "01/22/96\n02:05 pm\n0\n") << shell;
+  }
+}
+
+TEST(ShellIntegration, ANewValueReplacesAnExportedOne) {
+  for (const char* shell : kShells) {
+    const ShellRun run = RunShell(shell, "export CDATE='x y'\nquillo DATEVAR >/dev/null; rc=$?\n"s + kShowBoth);
+    EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell;
+  }
+}
+
+TEST(ShellIntegration, ValuesArriveByteForByteAndAreNeverRun) {
+  const std::string tricky = "a  b \"q\" 'r' $HOME ${X} \\n \\\\ `touch ran1` $(touch ran2)\nline2 \t";
+  for (const char* shell : kShells) {
+    const std::string dir = MakeTempDir();
+    const std::string program =
+        FakeProgram(dir, "X=1\0CDATE="s + tricky + '\0' + "CTIME=01:05 pm\0\0"s, true);
+    const ShellRun run = RunShell(shell,
+                                  "quillo DT; rc=$?\n"
+                                  "printf '%s' \"$CDATE\" > \"$DIR/cdate\"\n" +
+                                      std::string(kShowBoth),
+                                  program, kMonday, {"FAKE_DIR=" + dir});
+    EXPECT_EQ(ReadFile(run.dir + "/cdate"), tricky) << shell;
+    EXPECT_NE(run.result.out.find("rc=7 "), std::string::npos) << shell << run.result.out << run.result.err;
+    EXPECT_NE(run.result.out.find("time=<01:05 pm>"), std::string::npos) << shell;
+    EXPECT_FALSE(PathExists(run.dir + "/ran1") || PathExists(run.dir + "/ran2")) << shell;
+    EXPECT_FALSE(PathExists(ReadFile(dir + "/seen-name"))) << shell << ": the block file is removed";
+  }
+}
+
+// The block the program is given: the exported variables byte for byte,
+// the list's zero byte, then at least 256 bytes of room, in paragraphs.
+TEST(ShellIntegration, TheBlockHoldsTheExportedEnvironmentWithRoom) {
+  const std::string tricky = "p \"q\" $r \\s\nt";
+  for (const char* shell : kShells) {
+    const std::string dir = MakeTempDir();
+    const ShellRun run = RunShell(shell, "NOT_EXPORTED=1\nquillo X\n", FakeProgram(dir, "", false), kMonday,
+                                  {"FAKE_DIR=" + dir, "TRICKY=" + tricky});
+    const std::string block = ReadFile(dir + "/seen-block");
+    EXPECT_NE(block.find("\0TRICKY="s + tricky + '\0'), std::string::npos) << shell;
+    EXPECT_EQ(block.find("NOT_EXPORTED"), std::string::npos) << shell;
+    const size_t end = block.find("\0\0"s);
+    ASSERT_NE(end, std::string::npos) << shell;
+    EXPECT_EQ(block.size() % 16, 0u) << shell;
+    EXPECT_GE(block.size() - (end + 2), 256u) << shell;
+    EXPECT_EQ(block.find_first_not_of('\0', end), std::string::npos) << shell;
+    EXPECT_EQ(run.result.status, 7) << shell;
+  }
+}
+
+TEST(ShellIntegration, WhatWouldPassTheDosLimitIsLeftOut) {
+  for (const char* shell : kShells) {
+    const std::string dir = MakeTempDir();
+    RunShell(shell,
+             "BIG=$(head -c 40000 /dev/zero | tr '\\0' x); export BIG\n"
+             "MIDDLE=$(head -c 20000 /dev/zero | tr '\\0' y); export MIDDLE\n"
+             "export AFTER=1\nquillo X\n",
+             FakeProgram(dir, "", false), kMonday, {"FAKE_DIR=" + dir});
+    const std::string block = ReadFile(dir + "/seen-block");
+    EXPECT_LE(block.size(), 32768u) << shell;
+    EXPECT_EQ(block.find("BIG="), std::string::npos) << shell;
+    EXPECT_NE(block.find("MIDDLE=yyy"), std::string::npos) << shell;
+    EXPECT_NE(block.find("AFTER=1"), std::string::npos) << shell;
+  }
+}
+
+TEST(ShellIntegration, AVariableTheProgramLeftAloneIsKept) {
+  for (const char* shell : kShells) {
+    const std::string dir = MakeTempDir();
+    // A shell variable that was never exported, and an exported one.
+    const ShellRun run = RunShell(shell, "CDATE='kept'; export CTIME='also kept'\nquillo X; rc=$?\n"s + kShowBoth,
+                                  FakeProgram(dir, "", false), kMonday, {"FAKE_DIR=" + dir});
+    EXPECT_EQ(run.result.out, "rc=7 date=<kept> time=<also kept>\n") << shell;
+  }
+}
+
+TEST(ShellIntegration, TheProgramIsFoundOnPath) {
+  for (const char* shell : kShells) {
+    const std::string bin = MakeTempDir();
+    ASSERT_EQ(symlink(QUILLO_BINARY, (bin + "/quillo").c_str()), 0);
+    const ShellRun run = RunShell(shell, "unset QUILLO_BIN; PATH=\"$BIN:$PATH\"\nquillo DATEVAR >/dev/null; rc=$?\n"s +
+                                             kShowBoth,
+                                  QUILLO_BINARY, kMonday, {"BIN=" + bin});
+    EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell << run.result.err;
+  }
+}
+
+}  // namespace
