@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct CountryLine {
   Lines tail;  // the screen from the country line on
 };
 
+std::ostream& operator<<(std::ostream& out, const CountryLine& c) { return out << testing::PrintToString(c.config); }
+
 class ShowConfigCountry : public ::testing::TestWithParam<CountryLine> {};
 
 // A code without a name leaves its line open: the farewell's line end
@@ -117,6 +120,8 @@ struct RuleCase {
   std::string date_code;
   std::string time_code;
 };
+
+std::ostream& operator<<(std::ostream& out, const RuleCase& c) { return out << testing::PrintToString(c.config); }
 
 class ShowConfigRule : public ::testing::TestWithParam<RuleCase> {};
 

@@ -2,6 +2,7 @@
 // under a frozen clock: their lines, exit codes, NODISPLAY and countries.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct CommandCase {
   int status;
   bool ends_quietly = false;
 };
+
+std::string Words(const std::vector<std::string>& args) {
+  std::string words;
+  for (const std::string& a : args) words += (words.empty() ? "" : " ") + a;
+  return words;
+}
+
+std::ostream& operator<<(std::ostream& out, const CommandCase& c) { return out << c.when << ": " << Words(c.args); }
 
 class DateCommand : public ::testing::TestWithParam<CommandCase> {};
 
@@ -106,6 +115,8 @@ struct QuietCase {
   int status;
 };
 
+std::ostream& operator<<(std::ostream& out, const QuietCase& c) { return out << Words(c.args); }
+
 class DateCommandWithoutDisplay : public ::testing::TestWithParam<QuietCase> {};
 
 TEST_P(DateCommandWithoutDisplay, ShowsOnlyWhatNoDisplayKeeps) {
@@ -163,6 +174,10 @@ struct CountryCase {
   std::string line;
   int status;
 };
+
+std::ostream& operator<<(std::ostream& out, const CountryCase& c) {
+  return out << testing::PrintToString(c.config) << " " << Words(c.env) << ": " << Words(c.args);
+}
 
 class DateCommandInCountry : public ::testing::TestWithParam<CountryCase> {};
 
