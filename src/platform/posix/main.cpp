@@ -1,19 +1,28 @@
 #include <cstdio>
+#include <exception>
+#include <string>
 
 #include "app/driver.h"
 #include "platform/posix/posix_host.h"
 
 int main(int argc, char** argv) {
   int32_t code = 0;
+  std::string error_line;
   PosixStart(argc, argv);
   try {
     RunProgram();
   } catch (const ExitRequest& request) {
     code = request.code;
+    error_line = request.error_line;
+  } catch (const std::exception& failure) {
+    // Only the host can fail this way (out of memory): the terminal is
+    // still put back.
     PosixFinish();
-    if (!request.error_line.empty()) std::fprintf(stderr, "%s\n", request.error_line.c_str());
-    return code & 0xFF;  // DOS kept only the low eight bits of the exit code
+    std::fprintf(stderr, "quillo: %s\n", failure.what());
+    return 1;
   }
+  // The run-time error line comes after the screen is finished, below it.
   PosixFinish();
-  return 0;
+  if (!error_line.empty()) std::fprintf(stderr, "%s\n", error_line.c_str());
+  return code & 0xFF;  // DOS kept only the low eight bits of the exit code
 }

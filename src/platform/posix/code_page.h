@@ -1,0 +1,14 @@
+// The character bytes of the screen and the keyboard: code page 437 (or
+// 866 for Russia) to Unicode and back, and UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The Unicode character a code page byte shows as; 00h shows as a blank,
+// 01h-1Fh and 7Fh as the PC's glyphs (smileys, arrows, the house).
+uint32_t CodePageToUnicode(uint16_t code_page, uint8_t byte);
+// The byte of the code page that shows `character`; false when it has none.
+// Printable bytes win over the glyphs of the control range.
+bool UnicodeToCodePage(uint16_t code_page, uint32_t character, uint8_t& byte);
+void AppendUtf8(std::string& text, uint32_t character);

@@ -1,0 +1,268 @@
+// xterm's keys as the PC BIOS reported them: scan codes for the extended
+// keys (with their Shift, Ctrl and Alt forms), characters of the active
+// code page for text.
+#include "platform/posix/key_decoder.h"
+
+#include "platform/posix/code_page.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEnterScan = 0x1C;
+constexpr uint8_t kEscScan = 0x01;
+constexpr uint8_t kBackspaceScan = 0x0E;
+constexpr uint8_t kTabScan = 0x0F;
+// Longer sequences are no key of any terminal: they are dropped.
+constexpr size_t kLongestSequence = 32;
+
+// The scan codes of one extended key, plain and with each modifier.
+struct ScanCodes {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ScanCodes kUp = {0x48, 0x48, 0x8D, 0x98};
+constexpr ScanCodes kDown = {0x50, 0x50, 0x91, 0xA0};
+constexpr ScanCodes kRight = {0x4D, 0x4D, 0x74, 0x9D};
+constexpr ScanCodes kLeft = {0x4B, 0x4B, 0x73, 0x9B};
+constexpr ScanCodes kHome = {0x47, 0x47, 0x77, 0x97};
+constexpr ScanCodes kEnd = {0x4F, 0x4F, 0x75, 0x9F};
+constexpr ScanCodes kPageUp = {0x49, 0x49, 0x84, 0x99};
+constexpr ScanCodes kPageDown = {0x51, 0x51, 0x76, 0xA1};
+constexpr ScanCodes kInsert = {0x52, 0x52, 0x92, 0xA2};
+constexpr ScanCodes kDelete = {0x53, 0x53, 0x93, 0xA3};
+constexpr ScanCodes kFunctionKeys[12] = {
+    {0x3B, 0x54, 0x5E, 0x68}, {0x3C, 0x55, 0x5F, 0x69}, {0x3D, 0x56, 0x60, 0x6A},
+    {0x3E, 0x57, 0x61, 0x6B}, {0x3F, 0x58, 0x62, 0x6C}, {0x40, 0x59, 0x63, 0x6D},
+    {0x41, 0x5A, 0x64, 0x6E}, {0x42, 0x5B, 0x65, 0x6F}, {0x43, 0x5C, 0x66, 0x70},
+    {0x44, 0x5D, 0x67, 0x71}, {0x85, 0x87, 0x89, 0x8B}, {0x86, 0x88, 0x8A, 0x8C},
+};
+
+DecodedInput Key(size_t length, uint8_t scan_code, uint8_t character, uint8_t shift_state = 0) {
+  DecodedInput d{};
+  d.status = DecodeStatus::kEvent;
+  d.length = length;
+  d.event.kind = host::InputKind::kKey;
+  d.event.scan_code = scan_code;
+  d.event.character = character;
+  d.shift_state = shift_state;
+  return d;
+}
+
+DecodedInput Ignored(size_t length) {
+  DecodedInput d{};
+  d.status = DecodeStatus::kIgnored;
+  d.length = length;
+  return d;
+}
+
+DecodedInput Incomplete() {
+  DecodedInput d{};
+  d.status = DecodeStatus::kIncomplete;
+  return d;
+}
+
+// xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+uint8_t ShiftStateOf(int modifier) {
+  if (modifier < 2) return 0;
+  const int bits = modifier - 1;
+  uint8_t state = 0;
+  if (bits & 1) state |= kShiftStateShift;
+  if (bits & 10) state |= kShiftStateAlt;
+  if (bits & 4) state |= kShiftStateCtrl;
+  return state;
+}
+
+// The PC gives one scan code per key and modifier; Ctrl wins over Alt,
+// Alt over Shift.
+DecodedInput Extended(size_t length, const ScanCodes& codes, int modifier) {
+  const uint8_t state = ShiftStateOf(modifier);
+  uint8_t scan = codes.plain;
+  if (state & kShiftStateCtrl) {
+    scan = codes.ctrl;
+  } else if (state & kShiftStateAlt) {
+    scan = codes.alt;
+  } else if (state & kShiftStateShift) {
+    scan = codes.shift;
+  }
+  return Key(length, scan, 0, state);
+}
+
+const ScanCodes* LetterKey(uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return &kUp;
+    case 'B': return &kDown;
+    case 'C': return &kRight;
+    case 'D': return &kLeft;
+    case 'H': return &kHome;
+    case 'F': return &kEnd;
+    case 'P': return &kFunctionKeys[0];
+    case 'Q': return &kFunctionKeys[1];
+    case 'R': return &kFunctionKeys[2];
+    case 'S': return &kFunctionKeys[3];
+    default: return nullptr;
+  }
+}
+
+// The keys of ESC [ n ~.
+const ScanCodes* TildeKey(int number) {
+  switch (number) {
+    case 1: case 7: return &kHome;
+    case 2: return &kInsert;
+    case 3: return &kDelete;
+    case 4: case 8: return &kEnd;
+    case 5: return &kPageUp;
+    case 6: return &kPageDown;
+    case 11: case 12: case 13: case 14: case 15: return &kFunctionKeys[number - 11];
+    case 17: case 18: case 19: case 20: case 21: return &kFunctionKeys[number - 12];
+    case 23: case 24: return &kFunctionKeys[number - 13];
+    default: return nullptr;
+  }
+}
+
+bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+
+// ESC [ < b ; x ; y M (press) or m (release), x and y the cell from 1.
+DecodedInput SgrMouse(size_t length, const int* numbers, int count, uint8_t final_byte) {
+  if (count != 3 || (final_byte != 'M' && final_byte != 'm')) return Ignored(length);
+  const int b = numbers[0];
+  // Motion and wheel reports are no clicks.
+  if (b & (32 | 64)) return Ignored(length);
+  const int column = numbers[1];
+  const int row = numbers[2];
+  if (column < 1 || column > host::kScreenColumns || row < 1 || row > host::kScreenRows) return Ignored(length);
+  const bool press = final_byte == 'M';
+  uint8_t buttons = 0;
+  switch (b & 3) {
+    case 0: buttons = press ? 2 : 4; break;
+    case 1: buttons = press ? 32 : 64; break;
+    case 2: buttons = press ? 8 : 16; break;
+    default: return Ignored(length);
+  }
+  DecodedInput d{};
+  d.status = DecodeStatus::kEvent;
+  d.length = length;
+  d.event.kind = host::InputKind::kMouse;
+  d.event.buttons = buttons;
+  d.event.column = static_cast<uint8_t>(column);
+  d.event.row = static_cast<uint8_t>(row);
+  if (b & 4) d.shift_state |= kShiftStateShift;
+  if (b & 8) d.shift_state |= kShiftStateAlt;
+  if (b & 16) d.shift_state |= kShiftStateCtrl;
+  return d;
+}
+
+// ESC [ ... : parameters, then a final byte 40h-7Eh.
+DecodedInput Csi(const uint8_t* bytes, size_t count, bool more_may_come) {
+  size_t i = 2;
+  // The Linux console's F1-F5: ESC [ [ A..E.
+  if (i < count && bytes[i] == '[') {
+    if (i + 1 >= count) return more_may_come ? Incomplete() : Key(count, kEscScan, kEsc);
+    const uint8_t f = bytes[i + 1];
+    if (f >= 'A' && f <= 'E') return Extended(i + 2, kFunctionKeys[f - 'A'], 1);
+    return Ignored(i + 2);
+  }
+  const bool mouse = i < count && bytes[i] == '<';
+  if (mouse) ++i;
+  int numbers[4] = {0, 0, 0, 0};
+  int used = 0;
+  bool in_number = false;
+  for (; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    if (i >= kLongestSequence) return Ignored(i);
+    if (IsDigit(b)) {
+      if (!in_number && used < 4) ++used;
+      in_number = true;
+      int& n = numbers[used - 1];
+      if (n < 10000) n = n * 10 + (b - '0');
+    } else if (b == ';') {
+      if (!in_number && used < 4) ++used;  // an empty parameter
+      in_number = false;
+    } else if (b >= 0x20 && b <= 0x3F) {
+      in_number = false;  // private markers and intermediates: no key of ours
+      used = 4;
+    } else if (b >= 0x40 && b <= 0x7E) {
+      const size_t length = i + 1;
+      if (mouse) return SgrMouse(length, numbers, used, b);
+      if (used > 2) return Ignored(length);
+      const int modifier = used == 2 ? numbers[1] : 1;
+      if (b == '~') {
+        const ScanCodes* key = TildeKey(numbers[0]);
+        return key ? Extended(length, *key, modifier) : Ignored(length);
+      }
+      if (b == 'Z') return Key(length, kTabScan, 0, kShiftStateShift);  // Shift+Tab
+      const ScanCodes* key = LetterKey(b);
+      return key ? Extended(length, *key, modifier) : Ignored(length);
+    } else {
+      // A control byte inside: the sequence was cut; the byte starts anew.
+      return Ignored(i);
+    }
+  }
+  return more_may_come ? Incomplete() : Key(count, kEscScan, kEsc);
+}
+
+// ESC O x, the keypad's application form; some terminals put a modifier
+// digit before the letter.
+DecodedInput Ss3(const uint8_t* bytes, size_t count, bool more_may_come) {
+  size_t i = 2;
+  int modifier = 1;
+  if (i < count && IsDigit(bytes[i])) modifier = bytes[i++] - '0';
+  if (i >= count) return more_may_come ? Incomplete() : Key(count, kEscScan, kEsc);
+  const uint8_t f = bytes[i];
+  if (f == 'M') return Key(i + 1, kEnterScan, 0x0D);
+  const ScanCodes* key = LetterKey(f);
+  if (key) return Extended(i + 1, *key, modifier);
+  return f >= 0x20 && f <= 0x7E ? Ignored(i + 1) : Ignored(i);
+}
+
+// A UTF-8 character, as the byte of the code page that shows it.
+DecodedInput Text(const uint8_t* bytes, size_t count, bool more_may_come, uint16_t code_page) {
+  const uint8_t lead = bytes[0];
+  size_t length;
+  uint32_t c;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+  } else {
+    return Ignored(1);
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= count) return more_may_come ? Incomplete() : Ignored(1);
+    if ((bytes[i] & 0xC0) != 0x80) return Ignored(1);
+    c = (c << 6) | (bytes[i] & 0x3F);
+  }
+  // Overlong forms and surrogates are no characters.
+  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF)) {
+    return Ignored(1);
+  }
+  uint8_t byte;
+  if (!UnicodeToCodePage(code_page, c, byte)) return Ignored(length);
+  return Key(length, 0, byte);
+}
+
+}  // namespace
+
+DecodedInput DecodeInput(const uint8_t* bytes, size_t count, bool more_may_come, uint16_t code_page) {
+  if (count == 0) return more_may_come ? Incomplete() : Ignored(0);
+  const uint8_t b = bytes[0];
+  if (b == kEsc) {
+    if (count == 1) return more_may_come ? Incomplete() : Key(1, kEscScan, kEsc);
+    if (bytes[1] == '[') return Csi(bytes, count, more_may_come);
+    if (bytes[1] == 'O') return Ss3(bytes, count, more_may_come);
+    return Key(1, kEscScan, kEsc);
+  }
+  if (b == 0x0D) return Key(count > 1 && bytes[1] == 0x0A ? 2 : 1, kEnterScan, 0x0D);
+  if (b == 0x0A) return Key(1, kEnterScan, 0x0D);
+  if (b == 0x7F || b == 0x08) return Key(1, kBackspaceScan, 0x08);
+  if (b == 0x09) return Key(1, kTabScan, 0x09);
+  if (b == 0x00) return Ignored(1);
+  if (b < 0x80) return Key(1, 0, b);
+  return Text(bytes, count, more_may_come, code_page);
+}

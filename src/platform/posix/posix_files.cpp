@@ -1,0 +1,269 @@
+// Files with DOS meaning on a POSIX file system: a backslash is a
+// separator, each part of a name is found without regard to case, the
+// existence test takes wildcards, a rename never replaces, and every
+// failure is a DOS error code.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kNotSameDevice = 17;
+constexpr int kReadError = 100;
+constexpr int kWriteError = 101;
+
+std::string HostPath(const ShortString& name) {
+  std::string path(reinterpret_cast<const char*>(name.Bytes()), static_cast<size_t>(name.Length()));
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());  // the same choice on every run
+  return names;
+}
+
+// The parent of `path` with its trailing '/', "" for the working directory.
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// `path` as the file system spells it: each part that does not exist in
+// exactly this spelling is looked up without regard to case; parts that
+// are not found stay as given.
+std::string Resolve(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::string done(absolute ? 1 : 0, '/');
+  size_t start = absolute ? 1 : 0;
+  bool found = true;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    const bool last = end == std::string::npos;
+    if (last) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (found && !part.empty() && part != "." && part != ".." && !Exists(done + part)) {
+      found = false;
+      for (const std::string& entry : DirectoryEntries(done)) {
+        if (SameIgnoringCase(entry, part)) {
+          part = entry;
+          found = true;
+          break;
+        }
+      }
+    }
+    done += part;
+    if (last) break;
+    done += '/';
+    start = end + 1;
+  }
+  return done;
+}
+
+// DOS wildcards, without regard to case: * any run of characters, ? one.
+bool Matches(const char* pattern, const char* name) {
+  for (; *pattern != '\0'; ++pattern, ++name) {
+    if (*pattern == '*') {
+      for (const char* rest = name;; ++rest) {
+        if (Matches(pattern + 1, rest)) return true;
+        if (*rest == '\0') return false;
+      }
+    }
+    if (*name == '\0') return false;
+    if (*pattern != '?' && Lower(*pattern) != Lower(*name)) return false;
+  }
+  return *name == '\0';
+}
+
+// DOS reads NAME.* as NAME with any extension or none.
+bool MatchesDosPattern(const std::string& pattern, const std::string& name) {
+  if (Matches(pattern.c_str(), name.c_str())) return true;
+  const size_t n = pattern.size();
+  return n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
+         Matches(pattern.substr(0, n - 2).c_str(), name.c_str());
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A missing part: the file when its directory is there, else the path.
+int NotFound(const std::string& path) {
+  const std::string dir = DirectoryPart(path);
+  if (dir.empty() || dir == "/") return kFileNotFound;
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
+}
+
+int DosError(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT: return NotFound(path);
+    case ENOTDIR:
+    case ENAMETOOLONG: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EXDEV: return kNotSameDevice;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC:
+    case EDQUOT: return kWriteError;
+    case EIO: return kReadError;
+    default: return kAccessDenied;  // EACCES, EPERM, EROFS, EISDIR, EEXIST, ELOOP, ...
+  }
+}
+
+int Opened(int fd, host::FileHandle& handle) {
+  // DOS handles are 16-bit; a descriptor beyond that is one file too many.
+  if (fd > INT16_MAX) {
+    close(fd);
+    return kTooManyOpenFiles;
+  }
+  handle = static_cast<host::FileHandle>(fd);
+  return 0;
+}
+
+int Open(const ShortString& name, int flags, mode_t mode, host::FileHandle& handle) {
+  const std::string path = Resolve(HostPath(name));
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return DosError(errno, path);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);  // DOS does not open a directory as a file
+    return kAccessDenied;
+  }
+  return Opened(fd, handle);
+}
+
+}  // namespace
+
+namespace host {
+
+bool FindFirst(const ShortString& pattern) {
+  const std::string path = HostPath(pattern);
+  const std::string dir = Resolve(DirectoryPart(path));
+  const std::string last = path.substr(DirectoryPart(path).size());
+  if (last.find_first_of("*?") == std::string::npos) return !last.empty() && IsRegularFile(Resolve(path));
+  for (const std::string& entry : DirectoryEntries(dir)) {
+    if (MatchesDosPattern(last, entry) && IsRegularFile(dir + entry)) return true;
+  }
+  return false;
+}
+
+ShortString DiskName(const ShortString& name) {
+  const std::string path = Resolve(HostPath(name));
+  if (!Exists(path)) return name;
+  return ShortString::FromBytes(path.data(), static_cast<int>(path.size()));
+}
+
+int OpenRead(const ShortString& name, FileHandle& handle) { return Open(name, O_RDONLY, 0, handle); }
+
+int OpenAppend(const ShortString& name, FileHandle& handle) {
+  return Open(name, O_WRONLY | O_APPEND, 0, handle);
+}
+
+int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
+  const int flags = O_WRONLY | O_CREAT | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
+  return Open(name, flags, 0666, handle);
+}
+
+int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got) {
+  got = 0;
+  ssize_t n;
+  do {
+    n = read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EBADF ? kInvalidHandle : kReadError;
+  got = static_cast<uint16_t>(n);
+  return 0;
+}
+
+int Write(FileHandle handle, const void* buffer, uint16_t count) {
+  const char* p = static_cast<const char*>(buffer);
+  size_t left = count;
+  while (left > 0) {
+    const ssize_t n = write(handle, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EBADF ? kInvalidHandle : kWriteError;
+    if (n == 0) return kWriteError;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int Close(FileHandle handle) {
+  // A failing close can mean data that never reached the disk.
+  if (close(handle) == 0) return 0;
+  if (errno == EBADF) return kInvalidHandle;
+  return errno == EINTR ? 0 : kWriteError;
+}
+
+int Rename(const ShortString& from, const ShortString& to) {
+  const std::string source = Resolve(HostPath(from));
+  const std::string target = Resolve(HostPath(to));
+  if (Exists(target)) return kAccessDenied;  // DOS never replaced a file
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) {
+    if (errno == ENOENT && !Exists(source)) return NotFound(source);
+    return DosError(errno, target);
+  }
+  // A file system without the no-replace rename: a new link fails on an
+  // existing target just the same.
+  if (link(source.c_str(), target.c_str()) != 0) return DosError(errno, errno == ENOENT && !Exists(source) ? source : target);
+  if (unlink(source.c_str()) != 0) {
+    const int error = errno;
+    unlink(target.c_str());
+    return DosError(error, source);
+  }
+  return 0;
+}
+
+int Delete(const ShortString& name) {
+  const std::string path = Resolve(HostPath(name));
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (unlink(path.c_str()) == 0) return 0;
+  return DosError(errno, path);
+}
+
+}  // namespace host

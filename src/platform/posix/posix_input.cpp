@@ -1,0 +1,141 @@
+// The keyboard and mouse: bytes from standard input (or from a test),
+// decoded into one queue of PC events. At the end of input every read is
+// ESC, so that nothing waits forever.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/posix_internal.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEscScan = 0x01;
+// How long a terminal may take to send the rest of an escape sequence
+// before a lone ESC counts as the ESC key. poll(2) waits this long in real
+// time, whatever the clock says.
+constexpr int kEscapeWaitMs = 60;
+
+struct Input {
+  bool from_stdin = false;
+  std::string pending;  // read, not yet decoded
+  bool ended = true;    // no more bytes will come
+  bool have_event = false;
+  host::InputEvent event{};
+  uint8_t shift_state = 0;
+};
+
+Input& State() {
+  static Input* input = new Input;
+  return *input;
+}
+
+// Adds the bytes standard input has within `timeout_ms` (-1: wait for
+// them); false when none came.
+bool Fetch(int timeout_ms) {
+  Input& in = State();
+  if (in.ended || !in.from_stdin) {
+    in.ended = true;
+    return false;
+  }
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  int ready;
+  do {
+    ready = poll(&p, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) return false;
+  if (ready < 0) {
+    in.ended = true;
+    return false;
+  }
+  char buffer[256];
+  ssize_t n;
+  do {
+    n = read(STDIN_FILENO, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    in.ended = true;
+    return false;
+  }
+  in.pending.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+// The next event; with `wait` false only from bytes that are there now.
+bool NextEvent(bool wait, host::InputEvent& event) {
+  Input& in = State();
+  // A terminal sends a sequence in one burst; from a pipe or a file the
+  // bytes already there decide.
+  const int escape_wait = StdinIsTerminal() ? kEscapeWaitMs : 0;
+  for (;;) {
+    if (in.pending.empty() && !Fetch(wait ? -1 : 0)) return false;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(in.pending.data());
+    DecodedInput d = DecodeInput(bytes, in.pending.size(), !in.ended, ActiveCodePage());
+    if (d.status == DecodeStatus::kIncomplete) {
+      if (Fetch(escape_wait)) continue;
+      d = DecodeInput(bytes, in.pending.size(), false, ActiveCodePage());
+    }
+    in.pending.erase(0, d.length);
+    if (d.status == DecodeStatus::kEvent) {
+      event = d.event;
+      in.shift_state = d.shift_state;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void UseStdinForInput() {
+  Input& in = State();
+  in = Input{};
+  in.from_stdin = true;
+  in.ended = false;
+}
+
+void UseBytesForInput(const std::string& bytes) {
+  Input& in = State();
+  in = Input{};
+  in.pending = bytes;
+}
+
+namespace host {
+
+bool InputWaiting() {
+  Input& in = State();
+  EnterRawMode();
+  if (!in.have_event) in.have_event = NextEvent(false, in.event);
+  return in.have_event;
+}
+
+void ReadInput(InputEvent& event) {
+  Input& in = State();
+  EnterRawMode();
+  if (in.have_event) {
+    event = in.event;
+    in.have_event = false;
+    return;
+  }
+  if (NextEvent(true, event)) return;
+  event = InputEvent{};
+  event.kind = InputKind::kKey;
+  event.scan_code = kEscScan;
+  event.character = kEsc;
+  in.shift_state = 0;
+}
+
+uint8_t ShiftState() { return State().shift_state; }
+
+// Mouse reports are decoded from any input; the terminal is asked for them
+// only while the pointer is shown.
+bool MousePresent() { return true; }
+
+void ShowMouse(bool shown) {
+  if (State().from_stdin) SetMouseReporting(shown);
+}
+
+}  // namespace host

@@ -1,0 +1,131 @@
+// The process: the command line, the program's own path and directory,
+// start-up and the exit handlers.
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/posix/memory_image.h"
+#include "platform/posix/posix_host.h"
+#include "platform/posix/posix_internal.h"
+#include "platform/process.h"
+
+namespace {
+
+std::vector<std::string> words;
+std::string program_path;
+bool started = false;
+bool finished = false;
+
+ShortString Short(const std::string& text) {
+  return ShortString::FromBytes(text.data(), static_cast<int>(text.size()));
+}
+
+std::string Str(const ShortString& text) {
+  return std::string(reinterpret_cast<const char*>(text.Bytes()), static_cast<size_t>(text.Length()));
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// argv[0] made absolute: against the working directory when it names a
+// path, else found on PATH as the shell found it.
+std::string AbsoluteProgramName(const char* argv0) {
+  const std::string name = argv0 ? argv0 : "";
+  if (name.empty()) return name;
+  if (name.find('/') != std::string::npos) {
+    char resolved[PATH_MAX];
+    if (realpath(name.c_str(), resolved)) return resolved;
+    return name[0] == '/' ? name : CurrentDirectory() + "/" + name;
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    char resolved[PATH_MAX];
+    if (access(candidate.c_str(), X_OK) == 0 && realpath(candidate.c_str(), resolved)) return resolved;
+    start = end + 1;
+  }
+  return name;
+}
+
+std::string ExecutablePath(const char* argv0) {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) return std::string(buffer, static_cast<size_t>(length));
+  return AbsoluteProgramName(argv0);
+}
+
+}  // namespace
+
+void SetCommandLine(const std::vector<std::string>& new_words, const std::string& path) {
+  words = new_words;
+  program_path = path;
+}
+
+void PosixStart(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  SetCommandLine(args, ExecutablePath(argc > 0 ? argv[0] : nullptr));
+  StartTerminal();
+  UseStdinForInput();
+  started = true;
+  StartMemoryImage();
+}
+
+void PosixFinish() {
+  if (finished) return;
+  finished = true;
+  if (started) {
+    FinishScreen();
+    RestoreTerminal();
+  }
+  FinishMemoryImage();
+}
+
+namespace host {
+
+int ArgCount() { return static_cast<int>(words.size()); }
+
+ShortString Arg(int n) {
+  if (n == 0) return Short(program_path);
+  if (n < 0 || n > ArgCount()) return ShortString();
+  return Short(words[static_cast<size_t>(n - 1)]);
+}
+
+ShortString ProgramDirectory() {
+  // An install where the user cannot write keeps its files in QUILLO_HOME.
+  const char* home = std::getenv("QUILLO_HOME");
+  std::string dir;
+  if (home != nullptr && home[0] != '\0' && IsDirectory(home)) {
+    dir = home;
+    if (dir.back() != '/') dir += '/';
+  } else {
+    const size_t slash = program_path.rfind('/');
+    if (slash != std::string::npos) dir = program_path.substr(0, slash + 1);
+  }
+  // A directory cut to fit would name another place: better none.
+  if (dir.size() > static_cast<size_t>(ShortString::kCapacity)) return ShortString();
+  return Short(dir);
+}
+
+void Exit(int32_t code) { throw ExitRequest{code, std::string()}; }
+
+void ExitWithErrorLine(int32_t code, const ShortString& line) { throw ExitRequest{code, Str(line)}; }
+
+}  // namespace host

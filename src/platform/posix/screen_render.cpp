@@ -1,0 +1,100 @@
+// Drawing the PC screen on an ANSI/VT terminal and writing it as text.
+#include "platform/posix/screen_render.h"
+
+#include "platform/posix/code_page.h"
+
+namespace {
+
+constexpr int kColumns = host::kScreenColumns;
+constexpr int kRows = host::kScreenRows;
+
+// PC colour numbers (blue = 1, red = 4) to ANSI ones (red = 1, blue = 4).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == 0; }
+
+// The colours of a PC attribute: foreground bits 0-3, background 4-6,
+// blink 7. Monochrome shows bright as bold and any background as reverse.
+std::string AttributeSequence(uint8_t attribute, bool monochrome) {
+  const int fg = attribute & 0x0F;
+  const int bg = (attribute >> 4) & 0x07;
+  std::string s = "\x1b[0";
+  if (monochrome) {
+    if (fg >= 8) s += ";1";
+    if (bg != 0) s += ";7";
+  } else {
+    s += ";" + std::to_string(fg >= 8 ? 90 + kAnsiColour[fg - 8] : 30 + kAnsiColour[fg]);
+    s += ";" + std::to_string(40 + kAnsiColour[bg]);
+  }
+  if (attribute & 0x80) s += ";5";
+  return s + "m";
+}
+
+}  // namespace
+
+std::string CursorTo(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string RowText(const host::Cell* row, uint16_t code_page) {
+  int end = kColumns;
+  while (end > 0 && IsBlank(row[end - 1].character)) --end;
+  std::string text;
+  for (int i = 0; i < end; ++i) AppendUtf8(text, CodePageToUnicode(code_page, row[i].character));
+  return text;
+}
+
+std::vector<std::string> TranscriptRows(const std::vector<std::string>& scrolled, const host::Cell* cells,
+                                        uint16_t code_page) {
+  std::vector<std::string> rows = scrolled;
+  std::vector<std::string> screen;
+  for (int r = 0; r < kRows; ++r) screen.push_back(RowText(&cells[r * kColumns], code_page));
+  while (!screen.empty() && screen.back().empty()) screen.pop_back();
+  rows.insert(rows.end(), screen.begin(), screen.end());
+  return rows;
+}
+
+std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int cursor_column, int cursor_row,
+                        bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows) {
+  std::string out;
+  const bool full = !picture.valid || picture.columns != columns || picture.rows != rows ||
+                    picture.code_page != code_page || picture.monochrome != monochrome;
+  if (full) {
+    // Wrapping off, so that the last column never scrolls the terminal.
+    out = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+    picture.valid = true;
+    picture.columns = columns;
+    picture.rows = rows;
+    picture.code_page = code_page;
+    picture.monochrome = monochrome;
+  }
+  const int shown_columns = columns < kColumns ? columns : kColumns;
+  const int shown_rows = rows < kRows ? rows : kRows;
+  int at_column = -1, at_row = -1, attribute = -1;
+  for (int r = 0; r < shown_rows; ++r) {
+    for (int c = 0; c < shown_columns; ++c) {
+      const int i = r * kColumns + c;
+      const host::Cell cell = cells[i];
+      if (!full && cell.character == picture.cells[i].character && cell.attribute == picture.cells[i].attribute) {
+        continue;
+      }
+      if (r != at_row || c != at_column) out += CursorTo(c + 1, r + 1);
+      if (cell.attribute != attribute) {
+        out += AttributeSequence(cell.attribute, monochrome);
+        attribute = cell.attribute;
+      }
+      AppendUtf8(out, CodePageToUnicode(code_page, cell.character));
+      picture.cells[i] = cell;
+      at_row = r;
+      at_column = c + 1;
+    }
+  }
+  const int column = cursor_column < 1 ? 1 : (cursor_column > shown_columns ? shown_columns : cursor_column);
+  const int row = cursor_row < 1 ? 1 : (cursor_row > shown_rows ? shown_rows : cursor_row);
+  if (!out.empty() || column != picture.cursor_column || row != picture.cursor_row) out += CursorTo(column, row);
+  if (full || cursor_visible != picture.cursor_visible) out += cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+  picture.cursor_column = column;
+  picture.cursor_row = row;
+  picture.cursor_visible = cursor_visible;
+  return out;
+}

@@ -1,0 +1,36 @@
+// Pure pieces of the screen mirror: a row as text, the transcript, and the
+// escape sequences that bring a terminal from what it shows to new cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/video.h"
+
+constexpr int kScreenCells = host::kScreenColumns * host::kScreenRows;
+
+// One row as UTF-8 with its trailing blanks removed.
+std::string RowText(const host::Cell* row, uint16_t code_page);
+// The rows that scrolled off, then the screen down to its last row that
+// holds a non-blank character.
+std::vector<std::string> TranscriptRows(const std::vector<std::string>& scrolled, const host::Cell* cells,
+                                        uint16_t code_page);
+
+// What the terminal shows now, as far as the mirror knows.
+struct TerminalPicture {
+  bool valid = false;  // false: unknown, the next frame clears and draws all
+  host::Cell cells[kScreenCells];
+  int columns = 0, rows = 0;
+  uint16_t code_page = 0;
+  bool monochrome = false;
+  int cursor_column = 0, cursor_row = 0;
+  bool cursor_visible = true;
+};
+
+// The bytes that make the terminal (`columns` x `rows` big) show `cells`
+// and the cursor; only changed cells are drawn. Updates `picture`.
+std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int cursor_column, int cursor_row,
+                        bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows);
+// The sequence that puts the terminal's cursor on a screen cell.
+std::string CursorTo(int column, int row);

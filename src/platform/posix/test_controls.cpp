@@ -1,0 +1,25 @@
+// The controls that let tests run the core in-process against a fake
+// machine: no terminal, input from bytes, a frozen clock if asked.
+#include "platform/posix/test_controls.h"
+
+#include "platform/posix/posix_internal.h"
+
+void TestSetClock(int year, int month, int day, int hour, int minute, int second, int hundredths) {
+  FreezeClock(year, month, day, hour, minute, second, hundredths);
+}
+
+void TestUseRealClock() { UnfreezeClock(); }
+
+void TestSetInput(const std::string& bytes) { UseBytesForInput(bytes); }
+
+void TestSetCommandLine(const std::vector<std::string>& words, const std::string& program_path) {
+  SetCommandLine(words, program_path);
+}
+
+std::vector<std::string> TestTranscript() { return ScreenTranscript(); }
+
+void TestResetHost() {
+  ResetScreen();
+  UseBytesForInput(std::string());
+  UnfreezeClock();
+}
