@@ -1,6 +1,106 @@
 #include "commands/date_rename.h"
 
+#include "app/driver.h"
 #include "app/exit.h"
+#include "datelib/date_arith.h"
+#include "datelib/date_strings.h"
+#include "platform/files.h"
+#include "settings/error_log.h"
+#include "settings/settings.h"
+#include "text/text_helpers.h"
+#include "toolkit/fatal_error.h"
+#include "toolkit/screen.h"
 
-void DateRename(const ShortString&) { QuitProgram(0); }
-void DoyRename(const ShortString&) { QuitProgram(0); }
+namespace {
+
+constexpr char kFileText[] = "File: ";
+constexpr char kAlreadyExists[] = " already exists!";
+constexpr char kOverwriteLog[] = "Attempt to overwrite ";
+constexpr char kRenamed[] = "Renamed ";
+constexpr char kRenamedTo[] = " to: ";
+constexpr char kDebug[] = "DEBUG: ";
+
+constexpr int kPathNotFound = 3;
+constexpr uint16_t kPlaceNewName = 0x0400;
+constexpr uint16_t kPlaceRename = 0x0410;
+
+// The host reads a backslash as "/".
+bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
+
+// A new name longer than a text would be cut to some other path; DOS
+// refused such a name as a path it could not find.
+ShortString JoinName(const ShortString& directory, const ShortString& name, const ShortString& extension) {
+  if (directory.Length() + name.Length() + extension.Length() > ShortString::kCapacity) {
+    RunTimeError(kPathNotFound, kPlaceNewName);
+  }
+  return directory + name + extension;
+}
+
+// The directory as the disk spells it, so the new name lands beside the
+// old file whatever case the argument was typed in.
+ShortString DiskDirectory(const ShortString& old_path) { return SplitPath(host::DiskName(old_path)).Directory; }
+
+// The common end of DATENAME and DOYNAME: refuse an existing name, else
+// rename and report.
+[[noreturn]] void RenameTo(const ShortString& old_path, const ShortString& new_name) {
+  const ShortString shown_new = UpCaseText(new_name);
+  if (FileExists(new_name)) {
+    AlertTone();
+    WriteLine(ShortString(kFileText) + shown_new + kAlreadyExists);
+    LogError(ShortString(kOverwriteLog) + shown_new);
+    QuitProgram(kExitDateMatch);
+  }
+  // The host never replaces an existing file, so a name taken since the
+  // test above still fails here instead of being overwritten.
+  CheckIo(host::Rename(old_path, new_name), kPlaceRename);
+  if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + UpCaseText(old_path) + kRenamedTo + shown_new);
+  QuitProgram(kExitSuccess);
+}
+
+}  // namespace
+
+PathParts SplitPath(const ShortString& path) {
+  int name_start = 0;  // zero-based index after the last separator
+  for (int i = 0; i < path.Length(); ++i) {
+    if (IsSeparator(path[i])) name_start = i + 1;
+  }
+  int dot = path.Length();
+  for (int i = name_start; i < path.Length(); ++i) {
+    if (path[i] == '.') {
+      dot = i;
+      break;
+    }
+  }
+  PathParts parts;
+  parts.Directory = path.Copy(1, name_start);
+  parts.Name = path.Copy(name_start + 1, dot - name_start);
+  parts.Extension = path.Copy(dot + 1, path.Length() - dot);
+  return parts;
+}
+
+ShortString StripSlashes(const ShortString& text) {
+  ShortString result;
+  for (int i = 0; i < text.Length(); ++i) {
+    if (text[i] != '/') result += static_cast<char>(text[i]);
+  }
+  return result;
+}
+
+ShortString DoyExtension(int32_t day) { return ShortString(".") + PadLeft(LongToText(day), 3, '0'); }
+
+void DateRename(const ShortString& file_argument) {
+  const ShortString old_path = TrimBlanks(file_argument);
+  const PathParts parts = SplitPath(old_path);
+  const ShortString stamp = TrimBlanks(NamePrefix + StripSlashes(DateToday()));
+  RenameTo(old_path, JoinName(DiskDirectory(old_path), stamp, parts.Extension));
+}
+
+void DoyRename(const ShortString& file_argument) {
+  const ShortString old_path = TrimBlanks(file_argument);
+  const PathParts parts = SplitPath(old_path);
+  WriteLine(ShortString(kDebug) + parts.Directory);
+  WriteLine(ShortString(kDebug) + parts.Name);
+  WriteLine(ShortString(kDebug) + parts.Extension);
+  const int32_t day = DayOfYear(DateToday());
+  RenameTo(old_path, JoinName(DiskDirectory(old_path), parts.Name, DoyExtension(day)));
+}

@@ -1,0 +1,184 @@
+#include "stamping/stamp_copy.h"
+
+#include "toolkit/fatal_error.h"
+
+// The size of the write block; the build may pick another per host. DOS
+// has one 64 KB data segment for everything, so the default stays small.
+#ifndef QUILLO_STAMP_BLOCK
+#define QUILLO_STAMP_BLOCK 16384
+#endif
+
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint16_t kWriteBlock = QUILLO_STAMP_BLOCK;
+// The read block also holds a whole SAUCE tail and one byte more, which
+// tells a tail from a longer rest of the file.
+constexpr uint16_t kReadBlock = kWriteBlock > kSauceTailMax ? kWriteBlock : kSauceTailMax + 1;
+static_assert(kWriteBlock >= 256, "a replacement text fits in one write block");
+
+constexpr char kSauceId[] = "SAUCE00";
+constexpr char kCommentId[] = "COMNT";
+constexpr uint16_t kCommentLineSize = 64;
+constexpr uint16_t kSauceFileSizeOffset = 90;
+
+uint8_t ReadBuffer[kReadBlock];
+uint8_t WriteBuffer[kWriteBlock];
+
+struct CopyState {
+  const StampStreams* streams;
+  uint64_t in_offset;  // where ReadBuffer[0] stands in the old file
+  uint16_t in_pos;
+  uint16_t in_len;
+  uint16_t out_len;
+  uint64_t written;  // bytes of the new text so far
+};
+
+void Flush(CopyState& s) {
+  if (s.out_len == 0) return;
+  CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
+  s.out_len = 0;
+}
+
+void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
+  s.written += count;
+  while (count > 0) {
+    uint32_t room = kWriteBlock - s.out_len;
+    if (room > count) room = count;
+    uint8_t* to = WriteBuffer + s.out_len;
+    for (uint32_t i = 0; i < room; ++i) to[i] = bytes[i];
+    s.out_len = static_cast<uint16_t>(s.out_len + room);
+    bytes += room;
+    count -= room;
+    if (s.out_len == kWriteBlock) Flush(s);
+  }
+}
+
+// Reads the next block; false at the end of the old file.
+bool Fill(CopyState& s) {
+  s.in_offset += s.in_len;
+  uint16_t got = 0;
+  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kReadBlock, got), kPlaceStampRead);
+  s.in_pos = 0;
+  s.in_len = got;
+  return got != 0;
+}
+
+// The first byte of [p, end) that ends a run of plain text: either marker
+// or Ctrl-Z; `end` when there is none.
+const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char, uint8_t time_char) {
+  while (p != end && *p != date_char && *p != time_char && *p != kCtrlZ) ++p;
+  return p;
+}
+
+const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
+  while (p != end && *p != c) ++p;
+  return p;
+}
+
+// Drops the old text of a field up to and including its closing marker;
+// false when the file ends first.
+bool SkipField(CopyState& s, uint8_t marker) {
+  for (;;) {
+    const uint8_t* end = ReadBuffer + s.in_len;
+    const uint8_t* close = FindByte(ReadBuffer + s.in_pos, end, marker);
+    if (close != end) {
+      s.in_pos = static_cast<uint16_t>(close - ReadBuffer + 1);
+      return true;
+    }
+    s.in_pos = s.in_len;
+    if (!Fill(s)) return false;
+  }
+}
+
+void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
+  const bool is_date = marker == marks.date_char;
+  const ShortString text = is_date ? marks.date_text() : marks.time_text();
+  if (!marks.no_marks) Put(s, &marker, 1);
+  Put(s, text.Bytes(), static_cast<uint32_t>(text.Length()));
+  if (!marks.no_marks) Put(s, &marker, 1);
+}
+
+// A field that never closes keeps its bytes: the old file is read again up
+// to the field's marker, and the rest goes over unchanged.
+void PutUnfinishedField(CopyState& s, uint64_t field_start) {
+  CheckIo(s.streams->restart(s.streams->context), kPlaceStampRestart);
+  s.in_offset = 0;
+  s.in_pos = 0;
+  s.in_len = 0;
+  do {
+    if (!Fill(s)) return;
+  } while (s.in_offset + s.in_len <= field_start);
+  s.in_pos = static_cast<uint16_t>(field_start - s.in_offset);
+  do {
+    Put(s, ReadBuffer + s.in_pos, static_cast<uint32_t>(s.in_len - s.in_pos));
+  } while (Fill(s));
+}
+
+bool StartsWith(const uint8_t* bytes, const char* text) {
+  for (; *text != '\0'; ++bytes, ++text) {
+    if (*bytes != static_cast<uint8_t>(*text)) return false;
+  }
+  return true;
+}
+
+// The text ends at a Ctrl-Z outside a field. What follows is dropped,
+// unless it is exactly a SAUCE tail: BBS software reads the screen's size,
+// width, colours and font from it, so it stays, and its file size becomes
+// the length of the new text.
+void EndAtCtrlZ(CopyState& s) {
+  uint16_t length = static_cast<uint16_t>(s.in_len - s.in_pos);
+  for (uint16_t i = 0; i < length; ++i) ReadBuffer[i] = ReadBuffer[s.in_pos + i];
+  while (length <= kSauceTailMax) {
+    uint16_t got = 0;
+    CheckIo(s.streams->read(s.streams->context, ReadBuffer + length, static_cast<uint16_t>(kReadBlock - length), got),
+            kPlaceStampRead);
+    if (got == 0) break;
+    length = static_cast<uint16_t>(length + got);
+  }
+  if (!IsSauceTail(ReadBuffer, length)) return;
+  // The field holds 32 bits, little-endian; a longer text gives 0.
+  const uint32_t size = s.written > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(s.written);
+  uint8_t* field = ReadBuffer + length - kSauceRecordSize + kSauceFileSizeOffset;
+  for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(size >> (8 * i));
+  Put(s, ReadBuffer, length);
+}
+
+}  // namespace
+
+bool IsSauceTail(const uint8_t* tail, uint16_t length) {
+  if (length < 1 + kSauceRecordSize || length > kSauceTailMax || tail[0] != kCtrlZ) return false;
+  if (!StartsWith(tail + length - kSauceRecordSize, kSauceId)) return false;
+  const uint16_t block = static_cast<uint16_t>(length - 1 - kSauceRecordSize);
+  if (block == 0) return true;
+  if (block < 5 + kCommentLineSize || (block - 5) % kCommentLineSize != 0) return false;
+  return StartsWith(tail + 1, kCommentId);
+}
+
+void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
+  CopyState s{&streams, 0, 0, 0, 0, 0};
+  for (;;) {
+    if (s.in_pos == s.in_len && !Fill(s)) break;
+    const uint8_t* start = ReadBuffer + s.in_pos;
+    const uint8_t* end = ReadBuffer + s.in_len;
+    const uint8_t* stop = FindStop(start, end, marks.date_char, marks.time_char);
+    Put(s, start, static_cast<uint32_t>(stop - start));
+    s.in_pos = static_cast<uint16_t>(stop - ReadBuffer);
+    if (stop == end) continue;
+    const uint8_t c = *stop;
+    // The end of the text is tested before a marker: a Ctrl-Z marker
+    // character still ends the text outside a field.
+    if (c == kCtrlZ) {
+      EndAtCtrlZ(s);
+      break;
+    }
+    const uint64_t field_start = s.in_offset + s.in_pos;
+    ++s.in_pos;
+    if (!SkipField(s, c)) {
+      PutUnfinishedField(s, field_start);
+      break;
+    }
+    PutReplacement(s, marks, c);
+  }
+  Flush(s);
+}
