@@ -55,8 +55,10 @@ void DrawBox(int x1, int y1, int x2, int y2, uint8_t style, const ShortString& t
   if ((style & kBoxShadow) != 0) DrawShadow(x1, y1, x2, y2);
 
   if (!title.Empty()) {
+    // Cut to the top edge between the corners, so that the frame stays
+    // closed.
     ShortString shown = title;
-    shown.CutTo(x2 - x1);
+    shown.CutTo(x2 - x1 - 1);
     const int start = x1 + 1 + (x2 - x1 - shown.Length()) / 2;
     for (int i = 0; i < shown.Length(); ++i) toolkit::PutCell(start + i, y1, shown[i], say);
   }
