@@ -149,4 +149,26 @@ TEST(EnvCommands, TheBlockFileIsReplacedWithItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+TEST(EnvCommands, ABlockThatCouldNotBeWrittenBackIsNotClaimed) {
+  // The block's directory is closed to the program: the change would be
+  // lost, so the command says it failed and the file stays as it was.
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/shell.env";
+  const std::string block(32, '\0');
+  WriteFile(path, block);
+  WriteFile(dir + "/QUILLO.CFG", "");
+  chmod(dir.c_str(), 0555);
+  RunOptions options;
+  options.args = {"DATEVAR"};
+  options.faketime = kMonday;
+  options.directory = dir;
+  options.env = {"QUILLO_SHELL_ENV=" + path};
+  options.unprivileged = true;
+  const RunResult result = RunQuillo(options);
+  chmod(dir.c_str(), 0755);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(ReportLines(result), (Lines{kDateError})) << result.out << result.err;
+  EXPECT_EQ(ReadFile(path), block);
+}
+
 }  // namespace

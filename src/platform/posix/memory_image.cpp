@@ -126,16 +126,25 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
 // Replaces the file with `bytes` so that a crash leaves either the old
 // block or the new one: a new file beside it, with the old file's
 // permissions, renamed over it. A symbolic link stays a link to the file.
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+// The file a write-back replaces: the one a symbolic link leads to.
+std::string ReplaceTarget(const std::string& path) {
   std::string target = path;
   if (char* real = realpath(path.c_str(), nullptr)) {
     target = real;
     std::free(real);
   }
-  const size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = directory + "." + base + ".XXXXXX";
+  return target;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string target = ReplaceTarget(path);
+  const std::string directory = DirectoryOf(target);
+  std::string temporary = directory + "." + target.substr(directory.size()) + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   int failure = 0;
@@ -169,7 +178,11 @@ void StartMemoryImage() {
   ResetImage(0, kFirstMcbSegment);
   std::vector<uint8_t> file;
   const char* path = std::getenv(kShellEnvVariable);
-  const bool present = path != nullptr && *path != '\0' && ReadShellFile(path, file);
+  // A block that could not be written back would make a change that is
+  // lost look like success: a file in a directory the program may not
+  // write to counts as one that cannot be read.
+  const bool present = path != nullptr && *path != '\0' && ReadShellFile(path, file) &&
+                       access((DirectoryOf(ReplaceTarget(path)) + ".").c_str(), W_OK) == 0;
 
   uint16_t mcb = PutMcb(kFirstMcbSegment, kMidBlock, shell_psp, kPspParagraphs);
   uint16_t shell_env = 0;
