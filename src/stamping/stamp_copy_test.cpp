@@ -1,0 +1,285 @@
+// The copy loop against a fake file layer: fields of both kinds, Ctrl-Z
+// and SAUCE tails, unterminated fields, every block boundary, and the
+// run-time errors of a failing read or write (a full disk).
+#include "stamping/stamp_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/posix/posix_host.h"
+
+namespace {
+
+// An old file in memory, read in chunks of at most `chunk` bytes, and a
+// new file that takes at most `room` bytes (then the disk is full).
+struct FakeFiles {
+  std::string old_text;
+  size_t chunk = 65535;
+  size_t read_pos = 0;
+  size_t fail_read_at = std::string::npos;  // a read that reaches here fails
+  std::string new_text;
+  size_t room = std::string::npos;
+  int restarts = 0;
+};
+
+int FakeRead(void* context, uint8_t* buffer, uint16_t count, uint16_t& got) {
+  auto* f = static_cast<FakeFiles*>(context);
+  size_t n = std::min<size_t>({count, f->chunk, f->old_text.size() - f->read_pos});
+  if (f->fail_read_at != std::string::npos && f->read_pos + n > f->fail_read_at) return 100;
+  f->old_text.copy(reinterpret_cast<char*>(buffer), n, f->read_pos);
+  f->read_pos += n;
+  got = static_cast<uint16_t>(n);
+  return 0;
+}
+
+int FakeWrite(void* context, const uint8_t* buffer, uint16_t count) {
+  auto* f = static_cast<FakeFiles*>(context);
+  if (f->room != std::string::npos && f->new_text.size() + count > f->room) {
+    f->new_text.append(reinterpret_cast<const char*>(buffer), f->room - f->new_text.size());
+    return 101;
+  }
+  f->new_text.append(reinterpret_cast<const char*>(buffer), count);
+  return 0;
+}
+
+int FakeRestart(void* context) {
+  auto* f = static_cast<FakeFiles*>(context);
+  f->read_pos = 0;
+  ++f->restarts;
+  return 0;
+}
+
+int date_calls = 0;
+ShortString CountedDate() {
+  ++date_calls;
+  return "01/22/96";
+}
+ShortString FixedTime() { return "02:05 pm"; }
+
+StampMarks Marks(uint8_t date_char = '~', uint8_t time_char = '`', bool no_marks = false) {
+  return StampMarks{date_char, time_char, no_marks, CountedDate, FixedTime};
+}
+
+std::string Stamp(FakeFiles& files, const StampMarks& marks) {
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeRestart};
+  CopyStampedText(streams, marks);
+  return files.new_text;
+}
+
+// Stamps `text` with reads of several chunk sizes; every one must give the
+// same new text.
+std::string StampAllChunks(const std::string& text, const StampMarks& marks) {
+  std::string first;
+  bool have_first = false;
+  for (size_t chunk : {size_t{65535}, size_t{1}, size_t{2}, size_t{7}, size_t{4096}}) {
+    FakeFiles files;
+    files.old_text = text;
+    files.chunk = chunk;
+    const std::string result = Stamp(files, marks);
+    if (!have_first) {
+      first = result;
+      have_first = true;
+    }
+    EXPECT_EQ(result, first) << "read chunk " << chunk;
+  }
+  return first;
+}
+
+std::string SauceRecord(uint32_t file_size, uint8_t comments) {
+  std::string record = "SAUCE00";
+  record.resize(128, ' ');
+  for (int i = 0; i < 4; ++i) record[90 + i] = static_cast<char>(file_size >> (8 * i));
+  record[104] = static_cast<char>(comments);
+  return record;
+}
+
+std::string LittleEndian(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+struct Case {
+  const char* what;
+  std::string old_text;
+  std::string new_text;
+  StampMarks marks;
+};
+
+TEST(CopyStampedText, RefreshesFieldsAsTheScreenRulesSay) {
+  const std::string z(1, '\x1A');
+  const Case cases[] = {
+      {"date field", "Last update: ~01/21/96~\r\n", "Last update: ~01/22/96~\r\n", Marks()},
+      {"NOMARKS", "Last update: ~01/21/96~\r\n", "Last update: 01/22/96\r\n", Marks('~', '`', true)},
+      {"time field", "at `10:26 pm` now", "at `02:05 pm` now", Marks()},
+      {"time NOMARKS", "at `x`.", "at 02:05 pm.", Marks('~', '`', true)},
+      {"empty fields", "~~``", "~01/22/96~`02:05 pm`", Marks()},
+      {"field over line ends", "a~old\r\ntext\r\n~b", "a~01/22/96~b", Marks()},
+      {"no nesting", "~a`b~ `c~d`", "~01/22/96~ `02:05 pm`", Marks()},
+      {"equal markers give dates", "#a# #b#", "#01/22/96# #01/22/96#", Marks('#', '#')},
+      {"custom markers", "~ [x[ {y{ `", "~ [01/22/96[ {02:05 pm{ `", Marks('[', '{')},
+      {"each marker closes its own field", "[a[b]c]", "[01/22/96[b]02:05 pm]", Marks('[', ']')},
+      {"Ctrl-Z ends the text", "abc" + z + "def~x~", "abc", Marks()},
+      {"Ctrl-Z at the start", z + "text", "", Marks()},
+      {"Ctrl-Z inside a field is old text", "~a" + z + "b~c" + z + "d", "~01/22/96~c", Marks()},
+      {"Ctrl-Z as marker still ends the text", "a" + z + "b" + z, "a", Marks('\x1A', '`')},
+      {"unterminated field kept", "ab~cd" + z + "ef\r\n", "ab~cd" + z + "ef\r\n", Marks()},
+      {"unterminated after a field", "~x~ and `open", "~01/22/96~ and `open", Marks()},
+      {"lone marker at the end", "end~", "end~", Marks()},
+      {"empty file", "", "", Marks()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StampAllChunks(c.old_text, c.marks), c.new_text) << c.what;
+  }
+}
+
+TEST(CopyStampedText, CopiesEveryOtherByteExactly) {
+  std::string all;
+  for (int i = 0; i < 256; ++i) {
+    if (i != '~' && i != '`' && i != 0x1A) all += static_cast<char>(i);
+  }
+  const std::string text = all + "~f~" + all;
+  EXPECT_EQ(StampAllChunks(text, Marks()), all + "~01/22/96~" + all);
+}
+
+TEST(CopyStampedText, AsksForTheReplacementAfreshForEveryField) {
+  date_calls = 0;
+  FakeFiles files;
+  files.old_text = "~a~ ~b~ ~~";
+  Stamp(files, Marks());
+  EXPECT_EQ(date_calls, 3);
+}
+
+TEST(CopyStampedText, KeepsASauceTailWithTheNewTextLength) {
+  const std::string z(1, '\x1A');
+  const std::string record = SauceRecord(23, 0);
+  // The text grows from 23 to 26 bytes (two-digit field to date).
+  const std::string text = "Logo ~xx~ screen\r\nart\r\n";
+  const std::string expected = "Logo ~01/22/96~ screen\r\nart\r\n";
+  std::string stamped_record = record;
+  stamped_record.replace(90, 4, LittleEndian(static_cast<uint32_t>(expected.size())));
+  EXPECT_EQ(StampAllChunks(text + z + record, Marks()), expected + z + stamped_record);
+
+  const std::string comments = "COMNT" + std::string(64, 'c') + std::string(64, 'd');
+  std::string commented = SauceRecord(23, 2);
+  std::string stamped_commented = commented;
+  stamped_commented.replace(90, 4, LittleEndian(static_cast<uint32_t>(expected.size())));
+  EXPECT_EQ(StampAllChunks(text + z + comments + commented, Marks()), expected + z + comments + stamped_commented);
+}
+
+TEST(CopyStampedText, DropsAnyOtherTailAfterCtrlZ) {
+  const std::string z(1, '\x1A');
+  const std::string record = SauceRecord(4, 0);
+  const std::string not_tails[] = {
+      z + "x" + record,                                  // a stray byte before the record
+      z + record + "x",                                  // the record does not end the file
+      z + "COMNT" + std::string(63, 'c') + record,       // a comment line cut short
+      z + "COMMT" + std::string(64, 'c') + record,       // no comment block id
+      z + std::string(kSauceTailMax, 'x') + record,      // far more than any tail
+      z + std::string(127, 'S'),                         // shorter than a record
+  };
+  for (const std::string& tail : not_tails) {
+    EXPECT_EQ(StampAllChunks("text" + tail, Marks()), "text") << tail.size();
+  }
+}
+
+TEST(CopyStampedText, TellsTheLongestSauceTailFromALongerRest) {
+  const std::string z(1, '\x1A');
+  const std::string comments = "COMNT" + std::string(255 * 64, 'c');
+  const std::string tail = z + comments + SauceRecord(0, 255);
+  ASSERT_EQ(tail.size(), kSauceTailMax);
+  std::string stamped = tail;
+  stamped.replace(tail.size() - 128 + 90, 4, LittleEndian(1));
+  EXPECT_EQ(StampAllChunks("a" + tail, Marks()), "a" + stamped);
+  EXPECT_EQ(StampAllChunks("a" + z + "c" + comments + SauceRecord(0, 255), Marks()), "a");
+}
+
+// The loop against a byte-by-byte model of the rules, over random texts
+// made of markers, Ctrl-Z and line ends, long enough to cross many blocks.
+std::string Model(const std::string& text, char date_char, char time_char, bool no_marks) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size() && text[i] != '\x1A') {
+    const char c = text[i];
+    if (c != date_char && c != time_char) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const size_t close = text.find(c, i + 1);
+    if (close == std::string::npos) return out + text.substr(i);
+    const std::string replacement = c == date_char ? "01/22/96" : "02:05 pm";
+    out += no_marks ? replacement : c + replacement + c;
+    i = close + 1;
+  }
+  return out;
+}
+
+TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
+  std::mt19937 random(1996);
+  const std::string alphabet = "~`\r\nab";
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const size_t length = random() % 70000;
+    const size_t spacing = 1 + random() % 2000;  // how far apart the markers tend to be
+    while (text.size() < length) {
+      text += random() % spacing == 0 ? alphabet[random() % 2] : alphabet[2 + random() % 4];
+    }
+    if (round % 4 == 0) text.insert(random() % (text.size() + 1), 1, '\x1A');
+    const bool no_marks = round % 3 == 0;
+    FakeFiles files;
+    files.old_text = text;
+    files.chunk = round % 2 == 0 ? 65535 : 1 + random() % 5000;
+    EXPECT_EQ(Stamp(files, Marks('~', '`', no_marks)), Model(text, '~', '`', no_marks)) << "round " << round;
+  }
+}
+
+int ExitCodeOf(FakeFiles& files) {
+  try {
+    Stamp(files, Marks());
+  } catch (const ExitRequest& request) {
+    EXPECT_EQ(request.error_line.rfind("Runtime error ", 0), 0u) << request.error_line;
+    return request.code;
+  }
+  return 0;
+}
+
+TEST(CopyStampedText, AFullDiskOrAFailingReadIsARunTimeError) {
+  const std::string text(100000, 'a');
+  FakeFiles full;
+  full.old_text = text;
+  full.room = 40000;
+  EXPECT_EQ(ExitCodeOf(full), 101);
+  EXPECT_EQ(full.new_text.size(), 40000u);
+
+  FakeFiles unreadable;
+  unreadable.old_text = text;
+  unreadable.fail_read_at = 50000;
+  EXPECT_EQ(ExitCodeOf(unreadable), 100);
+  EXPECT_LE(unreadable.new_text.size(), 50000u);
+
+  // A disk that fills while the tail of an unterminated field is copied.
+  FakeFiles open_field;
+  open_field.old_text = "x~" + text;
+  open_field.room = 30000;
+  EXPECT_EQ(ExitCodeOf(open_field), 101);
+  EXPECT_EQ(open_field.restarts, 1);
+}
+
+TEST(IsSauceTail, AcceptsOnlyACtrlZCommentsAndARecordEndingTheFile) {
+  const std::string z(1, '\x1A');
+  const auto is_tail = [](const std::string& bytes) {
+    return IsSauceTail(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
+  };
+  EXPECT_TRUE(is_tail(z + SauceRecord(0, 0)));
+  EXPECT_TRUE(is_tail(z + "COMNT" + std::string(64, ' ') + SauceRecord(0, 1)));
+  EXPECT_FALSE(is_tail("x" + SauceRecord(0, 0)));
+  EXPECT_FALSE(is_tail(z + "SAUCE01" + std::string(121, ' ')));
+  EXPECT_FALSE(is_tail(z + "COMNT" + SauceRecord(0, 0)));
+  EXPECT_FALSE(is_tail(z + std::string(64, ' ') + SauceRecord(0, 1)));
+}
+
+}  // namespace
