@@ -1,27 +1,327 @@
-// Placeholder bodies until the date library is built.
+// Date strings, their validation, and the day numbers behind them. The
+// arithmetic keeps the program's own truncations (16- and 8-bit results,
+// the 4000-year rule of the day numbers): stored dates and scripts depend
+// on the numbers it gives.
 #include "datelib/date_strings.h"
+
+#include "platform/clock.h"
+#include "text/text_helpers.h"
+#include "toolkit/fatal_error.h"
 
 uint8_t DateFormat = 0;
 bool CenturyOn = false;
 int16_t CenturyBase = 1900;
 
-void RecordCenturyBase() {}
-bool ReadNumberField(const ShortString&, int32_t& value) {
-  value = 0;
-  return false;
+namespace {
+
+constexpr int kDateWidth = 10;       // every date text is cut to this first
+constexpr int kFieldWidth = 4;       // a field of a typed date keeps at most this
+constexpr uint16_t kInvalidParameter = 220;
+constexpr JulianDay kFirstGregorianDay = 2299161;  // 15 October 1582
+
+constexpr char kDateToJulianContext[] = "[DateToJulian(";
+constexpr char kDateFromJulianContext[] = "[DateFromJulian(";
+constexpr char kDateFromContext[] = "[DateFrom(";
+constexpr char kContextEnd[] = ")]";
+
+// 32-bit arithmetic that wraps as the fixed-width registers did, for day
+// numbers far outside the calendar.
+int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t Mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+
+int HexValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
-void SpacesToZeros(ShortString&) {}
-void DeleteSpaces(ShortString&) {}
+
+// A number as two characters, right-aligned; the caller turns the
+// blanks into zeros.
+ShortString Aligned(int32_t value, int width) { return PadLeft(LongToText(value), width); }
+
+// The last two digits of a year, with a leading zero (years BC by their
+// magnitude, so that the text stays two digits).
+ShortString LastTwoDigits(int32_t year) {
+  if (year < 0) year = -year;
+  ShortString text = Aligned(year % 100, 2);
+  SpacesToZeros(text);
+  return text;
+}
+
+ShortString Standard(const ShortString& date) {
+  ShortString text = date;
+  text.CutTo(kDateWidth);
+  DateToStandard(text);
+  return text;
+}
+
+}  // namespace
+
+void RecordCenturyBase() {
+  int16_t year = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  host::GetDate(year, month, day);
+  CenturyBase = static_cast<int16_t>(year / 100 * 100);
+}
+
+bool ReadNumberField(const ShortString& field, int32_t& value) {
+  int i = 0;
+  const int length = field.Length();
+  while (i < length && field[i] == ' ') ++i;
+  bool negative = false;
+  if (i < length && (field[i] == '+' || field[i] == '-')) {
+    negative = field[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < length && field[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= length) return false;
+  // Hexadecimal takes the full 32-bit pattern ($FFFFFFFF is -1); decimal
+  // must fit the signed range.
+  const uint32_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+  uint32_t magnitude = 0;
+  for (; i < length; ++i) {
+    const int digit = HexValue(field[i]);
+    if (digit < 0 || digit >= base) return false;
+    if (magnitude > (limit - static_cast<uint32_t>(digit)) / static_cast<uint32_t>(base)) return false;
+    magnitude = magnitude * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+  }
+  value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+  return true;
+}
+
+int32_t NumberFieldOrZero(const ShortString& field) {
+  int32_t value = 0;
+  return ReadNumberField(field, value) ? value : 0;
+}
+
+void ReportInvalidParameter(const ShortString& context) {
+  ErrorNumber = kInvalidParameter;
+  ErrorContext = context;
+  FatalError();
+}
+
+void SpacesToZeros(ShortString& text) {
+  for (int i = 0; i < text.Length(); ++i) {
+    if (text[i] == ' ') text[i] = '0';
+  }
+}
+
+void DeleteSpaces(ShortString& text) {
+  ShortString kept;
+  for (int i = 0; i < text.Length(); ++i) {
+    if (text[i] != ' ') kept += static_cast<char>(text[i]);
+  }
+  text = kept;
+}
+
 int16_t CenturyOf() { return CenturyBase; }
-ShortString CenturyDigits() { return "19"; }
-void DateToStandard(ShortString&) {}
-void DateToLocal(ShortString&) {}
-bool IsLeapYear(int16_t) { return false; }
-bool IsValidDate(const ShortString&) { return false; }
-DateParts DateSplit(const ShortString&) { return DateParts{1996, 1, 22}; }
-JulianDay JulianFromParts(DateParts) { return 0; }
-DateParts PartsFromJulian(JulianDay) { return DateParts{1996, 1, 22}; }
-JulianDay DateToJulian(const ShortString&) { return 0; }
-ShortString DateFromJulian(JulianDay) { return "01/22/96"; }
-ShortString DateFrom(int16_t, int8_t, int8_t) { return "01/22/96"; }
-ShortString DateToday() { return "01/22/96"; }
+
+ShortString CenturyDigits() { return LongToText(CenturyBase).Copy(1, 2); }
+
+void DateToStandard(ShortString& date) {
+  date.CutTo(kDateWidth);
+  // The strongest separator present: "-" over "." over "/".
+  char separator = 0;
+  if (date.Pos('/') != 0) separator = '/';
+  if (date.Pos('.') != 0) separator = '.';
+  if (date.Pos('-') != 0) separator = '-';
+  if (separator == 0) return;
+
+  ShortString rest = date;
+  ShortString fields[3];
+  int at = rest.Pos(separator);
+  fields[0] = rest.Copy(1, at - 1);
+  rest.Delete(1, at);
+  at = rest.Pos(separator);
+  if (at != 0) {
+    fields[1] = rest.Copy(1, at - 1);
+    rest.Delete(1, at);
+  }
+  fields[2] = rest;
+  for (ShortString& field : fields) {
+    field.CutTo(kFieldWidth);
+    while (field.Length() < 2) field.Insert("0", 1);
+  }
+  // Field order of the local form: month/day/year, year.month.day, or
+  // day/month/year for every other format.
+  switch (DateFormat) {
+    case 0:
+      date = fields[0] + '/' + fields[1] + '/' + fields[2];
+      break;
+    case 1:
+      date = fields[1] + '/' + fields[2] + '/' + fields[0];
+      break;
+    default:
+      date = fields[1] + '/' + fields[0] + '/' + fields[2];
+      break;
+  }
+  date.CutTo(kDateWidth);
+}
+
+void DateToLocal(ShortString& date) {
+  date.CutTo(kDateWidth);
+  if (DateFormat == 0) return;
+  // The year in the width CenturyOn gives, whatever the text carries.
+  const ShortString year = date.Copy(7, CenturyOn ? 4 : 2);
+  const ShortString month = date.Copy(1, 2);
+  const ShortString day = date.Copy(4, 2);
+  if (DateFormat == 1) {
+    date = year + '.' + month + '.' + day;
+  } else {
+    date = day + '/' + month + '/' + year;
+    char separator = '/';
+    if (DateFormat == 3) separator = '-';
+    if (DateFormat >= 4 && DateFormat <= 8) separator = '.';
+    if (date.Length() >= 3) date[2] = static_cast<uint8_t>(separator);
+    if (date.Length() >= 6) date[5] = static_cast<uint8_t>(separator);
+  }
+  date.CutTo(kDateWidth);
+}
+
+bool IsLeapYear(int16_t year) {
+  // The Gregorian rule without the 4000-year rule of the day numbers.
+  if (year % 400 == 0) return true;
+  if (year % 4 != 0) return false;
+  return year % 100 != 0;
+}
+
+bool IsValidDate(const ShortString& date) {
+  const ShortString text = Standard(date);
+  if (text.Length() != 8 && text.Length() != 10) return false;
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  if (!ReadNumberField(text.Copy(7, 4), year) || !ReadNumberField(text.Copy(1, 2), month) ||
+      !ReadNumberField(text.Copy(4, 2), day)) {
+    return false;
+  }
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  if (month == 2 && day > 29) return false;
+  if ((month == 4 || month == 6 || month == 9 || month == 11) && day > 30) return false;
+  if (text.Length() == 8) year += CenturyOf();
+  if (month == 2 && day == 29) return IsLeapYear(static_cast<int16_t>(year));
+  return true;
+}
+
+DateParts DateSplit(const ShortString& standard_date) {
+  ShortString text = standard_date;
+  text.CutTo(kDateWidth);
+  SpacesToZeros(text);
+  int32_t year = 0;
+  if (text.Length() == 8) {
+    year = NumberFieldOrZero(text.Copy(7, 2)) + CenturyOf();
+  } else {
+    year = NumberFieldOrZero(text.Copy(7, 4));
+  }
+  return DateParts{static_cast<int16_t>(year), static_cast<uint8_t>(NumberFieldOrZero(text.Copy(1, 2))),
+                   static_cast<uint8_t>(NumberFieldOrZero(text.Copy(4, 2)))};
+}
+
+JulianDay JulianFromParts(DateParts parts) {
+  // The Julian-calendar count, moved to the Gregorian calendar (with one
+  // more rule: years divisible by 4000 are common) from 15 October 1582.
+  // There is no year 0: year 0 counts as year -1.
+  int32_t y = parts.Year;
+  int32_t big_y = y >= 0 ? y + 4716 : y + 4717;
+  int32_t m = parts.Month;
+  if (m < 3) {
+    m += 12;
+    big_y -= 1;
+    y -= 1;
+  }
+  const int32_t j = 1461 * big_y / 4 + 153 * (m + 1) / 5 + parts.Day - 1524;
+  const int32_t g = j + 2 - y / 100 + y / 400 - y / 4000;
+  return g >= kFirstGregorianDay ? g : j;
+}
+
+DateParts PartsFromJulian(JulianDay day) {
+  int32_t a = day;
+  if (day >= kFirstGregorianDay) {
+    // The days the Gregorian calendar drops against the Julian one: 31 in
+    // 4000 years, 3 in 400 years, one a century.
+    const int32_t z = Add32(day, -1721120);
+    int32_t c = z / 1460969 * 31;
+    int32_t r = z % 1460969;
+    c += r / 146097 * 3;
+    r %= 146097;
+    c += r == 146096 ? 3 : r / 36524;
+    a = Add32(Add32(day, c), -2);
+  }
+  const int32_t b = Add32(a, 1524);
+  const int16_t big_c = static_cast<int16_t>(Add32(Mul32(20, b), -2442) / 7305);
+  const int32_t d = 1461 * int32_t{big_c} / 4;
+  const int32_t e0 = Add32(b, -d);
+  const int8_t e = static_cast<int8_t>(Mul32(10000, e0) / 306001);
+  const uint8_t month = static_cast<uint8_t>(e < 14 ? e - 1 : e - 13);
+  int16_t year = static_cast<int16_t>(month > 2 ? big_c - 4716 : big_c - 4715);
+  if (year < 1) year = static_cast<int16_t>(year - 1);
+  const uint8_t day_of_month = static_cast<uint8_t>(Add32(e0, -(306001 * int32_t{e} / 10000)));
+  return DateParts{year, month, day_of_month};
+}
+
+JulianDay DateToJulian(const ShortString& date) {
+  ShortString text = date;
+  text.CutTo(kDateWidth);
+  if (!IsValidDate(text)) {
+    ReportInvalidParameter(ShortString(kDateToJulianContext) + text + kContextEnd);
+    return 0;
+  }
+  DateToStandard(text);
+  return JulianFromParts(DateSplit(text));
+}
+
+ShortString DateFromJulian(JulianDay day) {
+  if (day < 0 || day > kLastJulianDay) {
+    ReportInvalidParameter(ShortString(kDateFromJulianContext) + LongToText(day) + kContextEnd);
+    return ShortString();
+  }
+  const DateParts parts = PartsFromJulian(day);
+  const ShortString year = CenturyOn ? LongToText(parts.Year) : LastTwoDigits(parts.Year);
+  ShortString text = Aligned(parts.Month, 2) + '/' + Aligned(parts.Day, 2) + '/' + year;
+  text.CutTo(kDateWidth);
+  SpacesToZeros(text);
+  DateToLocal(text);
+  return text;
+}
+
+ShortString DateFrom(int16_t year, int8_t month, int8_t day) {
+  const ShortString month_text = Aligned(month, 2);
+  const ShortString day_text = Aligned(day, 2);
+  int32_t full_year = year;
+  const bool two_digit = year <= 99;
+  if (two_digit) full_year += CenturyOf();
+  full_year = static_cast<int16_t>(full_year);
+  ShortString year_text = Aligned(full_year, 4);
+  if (two_digit && !CenturyOn) year_text = year_text.Copy(3, 2);
+
+  ShortString result = month_text + '/' + day_text + '/' + year_text;
+  result.CutTo(kDateWidth);
+  SpacesToZeros(result);
+  DateToLocal(result);
+
+  // Only February is checked against the length of the month.
+  const bool in_range = month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                        !(month == 2 && day > 28 && !IsLeapYear(static_cast<int16_t>(full_year)));
+  if (!in_range) {
+    ShortString context =
+        ShortString(kDateFromContext) + year_text + ',' + month_text + ',' + day_text + kContextEnd;
+    SpacesToZeros(context);
+    ReportInvalidParameter(context);
+  }
+  return result;
+}
+
+ShortString DateToday() {
+  int16_t year = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  host::GetDate(year, month, day);
+  if (!CenturyOn) year = static_cast<int16_t>(year % 100);
+  return DateFrom(year, static_cast<int8_t>(month), static_cast<int8_t>(day));
+}

@@ -14,6 +14,9 @@ extern int16_t CenturyBase;  // the century of two-digit years (1900, 2000)
 // A chronological day number: day 0 is 1 January 4713 BC.
 using JulianDay = int32_t;
 
+// The last day number that converts back to a date: 3 June 20000.
+constexpr JulianDay kLastJulianDay = 9026059;
+
 struct DateParts {
   int16_t Year;  // the full year, negative for years BC
   uint8_t Month;
@@ -27,6 +30,12 @@ void RecordCenturyBase();
 // or "$" and hexadecimal digits; false for anything else, a trailing space
 // or an empty field.
 bool ReadNumberField(const ShortString& field, int32_t& value);
+// The same rule where an unreadable field counts as 0.
+int32_t NumberFieldOrZero(const ShortString& field);
+
+// Ends the program through the fatal error report with error 220
+// ("Invalid parameter") and `context`, the operation and its arguments.
+void ReportInvalidParameter(const ShortString& context);
 
 void SpacesToZeros(ShortString& text);
 void DeleteSpaces(ShortString& text);
