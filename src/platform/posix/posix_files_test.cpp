@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace {
+
+std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
+ShortString Name(const std::string& s) { return ShortString(s.c_str()); }
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quillo-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    Write("Logo.ANS", "screen");
+    Write(".hidden", "h");
+    mkdir((dir_ + "/Sub").c_str(), 0755);
+    mkdir((dir_ + "/Folder.DIR").c_str(), 0755);
+    Write("Sub/inner.txt", "in");
+  }
+  void TearDown() override { std::system(("chmod -R u+w " + dir_ + "; rm -rf " + dir_).c_str()); }
+  void Write(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ + "/" + name) << content;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  ShortString Path(const std::string& name) { return Name(dir_ + "/" + name); }
+  std::string dir_;
+};
+
+TEST_F(PosixFiles, NamesAreFoundWithoutRegardToCaseAndBackslashes) {
+  EXPECT_TRUE(host::FindFirst(Path("LOGO.ans")));
+  EXPECT_TRUE(host::FindFirst(Name(dir_ + "\\SUB\\INNER.TXT")));
+  EXPECT_EQ(Text(host::DiskName(Path("sub/INNER.txt"))), dir_ + "/Sub/inner.txt");
+  EXPECT_EQ(Text(host::DiskName(Path("NOPE.TXT"))), dir_ + "/NOPE.TXT");
+  host::FileHandle h;
+  ASSERT_EQ(host::OpenRead(Path("logo.ans"), h), 0);
+  char buffer[16];
+  uint16_t got = 0;
+  EXPECT_EQ(host::Read(h, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(std::string(buffer, got), "screen");
+  EXPECT_EQ(host::Close(h), 0);
+  // Re-created under another spelling, the file keeps its own.
+  ASSERT_EQ(host::Create(Path("LOGO.ANS"), h, false), 0);
+  EXPECT_EQ(host::Write(h, "new", 3), 0);
+  EXPECT_EQ(host::Close(h), 0);
+  EXPECT_EQ(Read("Logo.ANS"), "new");
+  EXPECT_FALSE(host::FindFirst(Name(dir_ + "/Logo.ANS/x")));
+}
+
+TEST_F(PosixFiles, WildcardsFindRegularFilesOnlyHiddenIncluded) {
+  EXPECT_TRUE(host::FindFirst(Path("*.ans")));
+  EXPECT_TRUE(host::FindFirst(Path("l?GO.*")));
+  EXPECT_TRUE(host::FindFirst(Path("sub/*")));
+  EXPECT_FALSE(host::FindFirst(Path("*.dir")));  // a directory never counts
+  EXPECT_FALSE(host::FindFirst(Path("Sub")));
+  EXPECT_FALSE(host::FindFirst(Path("?.ans")));
+  EXPECT_FALSE(host::FindFirst(Path("nothere/*")));
+  unlink((dir_ + "/Logo.ANS").c_str());
+  EXPECT_TRUE(host::FindFirst(Path("*")));  // .hidden
+  EXPECT_TRUE(host::FindFirst(Path(".HID*")));
+  Write("README", "x");
+  EXPECT_TRUE(host::FindFirst(Path("readme.*")));  // NAME.* takes no extension too
+}
+
+TEST_F(PosixFiles, RenameNeverReplaces) {
+  Write("target.txt", "keep");
+  EXPECT_EQ(host::Rename(Path("logo.ans"), Path("TARGET.TXT")), 5);
+  EXPECT_EQ(Read("target.txt"), "keep");
+  EXPECT_EQ(host::Rename(Path("logo.ans"), Path("moved.ans")), 0);
+  EXPECT_EQ(Read("moved.ans"), "screen");
+  EXPECT_FALSE(host::FindFirst(Path("logo.ans")));
+  EXPECT_EQ(host::Rename(Path("logo.ans"), Path("again.ans")), 2);
+  EXPECT_EQ(host::Rename(Path("moved.ans"), Path("none/x.ans")), 3);
+}
+
+TEST_F(PosixFiles, ExclusiveCreateRefusesAnyExistingNameAndLinks) {
+  host::FileHandle h;
+  EXPECT_EQ(host::Create(Path("LOGO.ANS"), h, true), 5);
+  symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/link.err").c_str());
+  EXPECT_EQ(host::Create(Path("link.err"), h, true), 5);
+  EXPECT_NE(access((dir_ + "/elsewhere").c_str(), F_OK), 0);
+  ASSERT_EQ(host::Create(Path("fresh.err"), h, true), 0);
+  EXPECT_EQ(host::Close(h), 0);
+}
+
+TEST_F(PosixFiles, FailuresAreDosErrorCodes) {
+  host::FileHandle h;
+  EXPECT_EQ(host::OpenRead(Path("missing.cfg"), h), 2);
+  EXPECT_EQ(host::OpenRead(Path("nodir/missing.cfg"), h), 3);
+  EXPECT_EQ(host::OpenRead(Path("sub"), h), 5);  // a directory is no file
+  EXPECT_EQ(host::OpenAppend(Path("missing.err"), h), 2);
+  EXPECT_EQ(host::Delete(Path("missing.err")), 2);
+  EXPECT_EQ(host::Delete(Path("sub")), 5);
+  uint16_t got;
+  char b;
+  EXPECT_EQ(host::Read(30000, &b, 1, got), 6);
+  EXPECT_EQ(host::Write(30000, &b, 1), 6);
+  int full = open("/dev/full", O_WRONLY);
+  if (full >= 0) {
+    EXPECT_EQ(host::Write(static_cast<host::FileHandle>(full), "x", 1), 101);
+    close(full);
+  }
+}
+
+TEST_F(PosixFiles, ReadOnlyDirectoryDeniesAccess) {
+  chmod((dir_ + "/Sub").c_str(), 0555);
+  // Root ignores permissions: the checks then run as the user nobody.
+  const bool as_root = geteuid() == 0;
+  if (as_root) chmod(dir_.c_str(), 0755);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (as_root && setresuid(65534, 65534, 65534) != 0) _exit(100);
+    host::FileHandle h;
+    int failed = 0;
+    if (host::Create(Path("sub/new.txt"), h, false) != 5) failed |= 1;
+    if (host::Rename(Path("sub/inner.txt"), Path("sub/other.txt")) != 5) failed |= 2;
+    if (host::Delete(Path("sub/inner.txt")) != 5) failed |= 4;
+    if (as_root && host::OpenAppend(Path("sub/inner.txt"), h) != 5) failed |= 8;  // root's file
+    _exit(failed);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits): create, rename, delete, open";
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "platform/posix/screen_render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Cells {
+  host::Cell c[kScreenCells];
+  Cells() {
+    for (host::Cell& cell : c) cell = host::Cell{' ', 0x07};
+  }
+  void Put(int column, int row, const std::string& text, uint8_t attribute = 0x07) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      c[(row - 1) * host::kScreenColumns + column - 1 + static_cast<int>(i)] =
+          host::Cell{static_cast<uint8_t>(text[i]), attribute};
+    }
+  }
+};
+
+TEST(Transcript, ScrolledRowsThenScreenToLastNonBlankRow) {
+  Cells screen;
+  screen.Put(1, 1, "first   ");
+  screen.Put(3, 4, "\xc9\xcd\xbb");  // ╔═╗
+  screen.Put(1, 2, std::string("x\0\0", 3));
+  const std::vector<std::string> rows = TranscriptRows({"gone", ""}, screen.c, 437);
+  EXPECT_EQ(rows, (std::vector<std::string>{"gone", "", "first", "x", "", "  \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"}));
+}
+
+TEST(Transcript, BlankScreenLeavesOnlyScrolledRows) {
+  Cells screen;
+  EXPECT_TRUE(TranscriptRows({}, screen.c, 437).empty());
+  EXPECT_EQ(TranscriptRows({"a"}, screen.c, 437), std::vector<std::string>{"a"});
+}
+
+TEST(Transcript, CodePage866ShowsCyrillic) {
+  Cells screen;
+  screen.Put(1, 1, "\x8f\xae\xad");  // Пон
+  EXPECT_EQ(RowText(screen.c, 866), "\xd0\x9f\xd0\xbe\xd0\xbd");
+}
+
+TEST(RenderFrame, FirstFrameClearsThenOnlyChangedCellsAreDrawn) {
+  TerminalPicture picture;
+  Cells screen;
+  screen.Put(1, 1, "Hi", 0x1E);  // yellow on blue
+  const std::string first = RenderFrame(picture, screen.c, 3, 2, true, 437, false, 100, 40);
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[?7l\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(first.find("\x1b[1;1H\x1b[0;93;44mHi\x1b[0;37;40m "), std::string::npos);
+  EXPECT_NE(first.find("\x1b[2;3H\x1b[?25h"), std::string::npos);
+
+  EXPECT_EQ(RenderFrame(picture, screen.c, 3, 2, true, 437, false, 100, 40), "");
+  screen.Put(80, 25, "\x01", 0x8C);  // blinking light red smiley
+  EXPECT_EQ(RenderFrame(picture, screen.c, 1, 25, false, 437, false, 100, 40),
+            "\x1b[25;80H\x1b[0;91;40;5m\xe2\x98\xba\x1b[25;1H\x1b[?25l");
+}
+
+TEST(RenderFrame, MonochromeUsesBoldAndReverse) {
+  TerminalPicture picture;
+  Cells screen;
+  screen.Put(1, 1, "a", 0x0F);
+  screen.Put(2, 1, "b", 0x70);
+  const std::string frame = RenderFrame(picture, screen.c, 1, 1, true, 437, true, 80, 25);
+  EXPECT_NE(frame.find("\x1b[0;1ma\x1b[0;7mb\x1b[0m "), std::string::npos);
+}
+
+TEST(RenderFrame, SmallTerminalGetsOnlyWhatFitsAndResizeRedraws) {
+  TerminalPicture picture;
+  Cells screen;
+  screen.Put(1, 25, "bottom");
+  const std::string small = RenderFrame(picture, screen.c, 1, 25, true, 437, false, 40, 10);
+  EXPECT_EQ(small.find("bottom"), std::string::npos);
+  EXPECT_NE(small.find("\x1b[10;1H"), std::string::npos);  // the cursor kept on the terminal
+  const std::string large = RenderFrame(picture, screen.c, 1, 25, true, 437, false, 80, 25);
+  EXPECT_NE(large.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(large.find("bottom"), std::string::npos);
+}
+
+}  // namespace
