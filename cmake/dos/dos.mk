@@ -6,7 +6,8 @@ DOS_FLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno
   -nostdlib -fno-pie -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector \
   -fno-threadsafe-statics -fcf-protection=none -mpreferred-stack-boundary=2 \
   -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns \
-  -Wall -Wextra -Werror -Wshadow -Wno-missing-field-initializers -I$(SRC)/src
+  -Wall -Wextra -Werror -Wshadow -Wno-missing-field-initializers -I$(SRC)/src \
+  -DQUILLO_STAMP_BLOCK=512
 LDFLAGS_DOS := -m elf_i386 --gc-sections -T $(SRC)/cmake/dos/quillo-dos.ld
 
 obj = $(patsubst %,$(OUT)/obj/%.o,$(1))
