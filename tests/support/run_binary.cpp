@@ -65,6 +65,11 @@ RunResult RunQuillo(const RunOptions& options) {
   bool home_given = false;
   for (const auto& e : options.env) home_given = home_given || e.rfind("QUILLO_HOME=", 0) == 0;
   if (!home_given) env_strings.push_back("QUILLO_HOME=" + directory);
+  // faketime preloads its library ahead of the sanitizer runtime of a
+  // sanitizer build, which then refuses to start unless told that is fine.
+  bool asan_given = false;
+  for (const auto& e : options.env) asan_given = asan_given || e.rfind("ASAN_OPTIONS=", 0) == 0;
+  if (!options.faketime.empty() && !asan_given) env_strings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   for (const auto& e : options.env) env_strings.push_back(e);
 
   // Standard input comes from a file so that a large input never blocks.
