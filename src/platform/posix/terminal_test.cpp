@@ -1,0 +1,107 @@
+// The screen on a real terminal: the program runs in an 80 x 25 tmux pane.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/quillo-tty-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    tmux_ = "tmux -L quillo-test-" + std::to_string(getpid()) + " -f /dev/null ";
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  // Starts `script` (sh) in a fresh 80 x 25 pane.
+  void Start(const std::string& script) {
+    std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nexport QUILLO_HOME=" << dir_ << "\n" << script
+                                    << "\nexec sleep 60\n";
+    ASSERT_EQ(std::system((tmux_ + "new-session -d -x 80 -y 25 'sh " + dir_ + "/run.sh'").c_str()), 0);
+  }
+  std::vector<std::string> Screen() {
+    std::vector<std::string> lines;
+    std::istringstream in(Output(tmux_ + "capture-pane -p"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // Waits (up to about ten seconds) until the pane shows `text`.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      for (const std::string& line : Screen()) {
+        if (line.find(text) != std::string::npos) return true;
+      }
+      usleep(100000);
+    }
+    return false;
+  }
+  std::string PaneModes() { return Output("stty -a < " + Output(tmux_ + "display -p '#{pane_tty}'")); }
+  std::string dir_, tmux_;
+};
+
+TEST_F(Terminal, ScreenAppearsTopLeftAndTheTerminalIsRestored) {
+  Start("stty -a > before; " QUILLO_BINARY " DOW; echo \"rc=$?\"; stty -a > after");
+  ASSERT_TRUE(WaitFor("rc="));
+  const std::vector<std::string> lines = Screen();
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_EQ(lines[0].rfind("Quillo 1.03", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Compiled: ", 0), 0u);
+  size_t farewell = 0;
+  while (farewell < lines.size() && lines[farewell].find("Thank's for using") == std::string::npos) ++farewell;
+  ASSERT_LT(farewell + 1, lines.size());
+  // The shell goes on below the output, at the start of the line.
+  EXPECT_EQ(lines[farewell + 1].rfind("rc=", 0), 0u) << lines[farewell + 1];
+  EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+  EXPECT_FALSE(ReadAll(dir_ + "/after").empty());
+}
+
+TEST_F(Terminal, KeysAreReadRawAndEscEndsThePause) {
+  Start("stty -a > before; " QUILLO_BINARY " '?'; echo \"rc=$?\"; stty -a > after");
+  ASSERT_TRUE(WaitFor("ESC"));
+  usleep(200000);
+  EXPECT_NE(PaneModes().find("-icanon"), std::string::npos);  // raw while waiting for a key
+  std::system((tmux_ + "send-keys Escape").c_str());
+  ASSERT_TRUE(WaitFor("rc="));
+  EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+}
+
+TEST_F(Terminal, InterruptRestoresTheTerminal) {
+  // The shell survives the interrupt (trap) and records the modes after.
+  Start("trap : INT; stty -a > before; " QUILLO_BINARY " '?'; echo \"rc=$?\"; stty -a > after");
+  ASSERT_TRUE(WaitFor("ESC"));
+  usleep(200000);
+  std::system((tmux_ + "send-keys C-c").c_str());
+  ASSERT_TRUE(WaitFor("rc=130"));
+  EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+}
+
+}  // namespace
