@@ -15,8 +15,9 @@ constexpr uint8_t kFarewellDonationColour = 14;
 void QuitProgram(int32_t code) {
   if (Settings.DisplayOn) {
     // The line end first completes any line left open, such as the
-    // SHOWCFG country line for a code outside the list.
-    WriteLine();
+    // SHOWCFG country line for a code outside the list; after a whole
+    // line the farewell follows on the next row.
+    if (CursorColumn() != 1) WriteLine();
     CurrentAttr = kFarewellThanksColour;
     WriteText("Thank's for using ");
     CurrentAttr = kFarewellNameColour;
