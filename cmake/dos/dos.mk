@@ -7,7 +7,7 @@ DOS_FLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno
   -fno-threadsafe-statics -fcf-protection=none -mpreferred-stack-boundary=2 \
   -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns \
   -Wall -Wextra -Werror -Wshadow -Wno-missing-field-initializers -I$(SRC)/src \
-  -DQUILLO_STAMP_BLOCK=512
+  -DQUILLO_STAMP_BLOCK=512 $(EXTRA_FLAGS)
 LDFLAGS_DOS := -m elf_i386 --gc-sections -T $(SRC)/cmake/dos/quillo-dos.ld
 
 obj = $(patsubst %,$(OUT)/obj/%.o,$(1))
@@ -29,7 +29,7 @@ $(OUT)/obj/src/app/driver.cpp.o: $(OUT)/stamp.txt
 
 $(START_OBJ): $(SRC)/src/platform/dos/start.S
 	@mkdir -p $(dir $@)
-	$(CXX) -m16 -c $< -o $@
+	$(CXX) -m16 $(EXTRA_FLAGS) -c $< -o $@
 
 $(OUT)/quillo.elf: $(START_OBJ) $(CORE_OBJ) $(HOST_OBJ) $(SRC)/cmake/dos/quillo-dos.ld
 	ld $(LDFLAGS_DOS) -Map=$(OUT)/quillo.map -o $@ $(START_OBJ) $(CORE_OBJ) $(HOST_OBJ)

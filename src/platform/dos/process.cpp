@@ -51,7 +51,30 @@ void FinishServices() {
   dos::Dos(0x3301, saved_break_check);
 }
 
+#ifdef QUILLO_DOS_STACK_PROBE
+// For the tests: appends the deepest use of the stack in this run, in
+// bytes, to C:\OUT\STACK.TXT.
+extern "C" uint8_t __bss_end[];
+void ReportStackDepth() {
+  uint16_t at = dos::Offset(__bss_end);
+  while (at < 0xFFF0 && *reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(at)) == 0xA5) ++at;
+  uint16_t used = static_cast<uint16_t>(0xFFFE - at);
+  char text[7] = {0, 0, 0, 0, 0, '\r', '\n'};
+  for (int i = 4; i >= 0; --i, used = static_cast<uint16_t>(used / 10)) text[i] = static_cast<char>('0' + used % 10);
+  static const char kName[] = "C:\\OUT\\STACK.TXT";
+  dos::Regs r = dos::Dos(0x3D01, dos::Offset(kName));
+  if (r.carry) r = dos::Dos(0x3C00, dos::Offset(kName), 0);
+  if (r.carry) return;
+  dos::Dos(0x4202, 0, 0, r.ax);
+  dos::Dos(0x4000, dos::Offset(text), sizeof text, r.ax);
+  dos::Dos(0x3E00, 0, 0, r.ax);
+}
+#endif
+
 [[noreturn]] void Terminate(int32_t code) {
+#ifdef QUILLO_DOS_STACK_PROBE
+  ReportStackDepth();
+#endif
   dos::Dos(static_cast<uint16_t>(0x4C00 | (static_cast<uint32_t>(code) & 0xFF)));
   for (;;) asm volatile("");
 }

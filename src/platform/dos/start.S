@@ -21,6 +21,16 @@ _start:
         xorb    %al, %al
         rep stosb
         movw    %bx, dos_psp_segment
+#ifdef QUILLO_DOS_STACK_PROBE
+        # The free stack gets a pattern, so the exit can tell how deep
+        # the stack went.
+        movw    $__bss_end, %di
+        movw    %sp, %cx
+        subw    %di, %cx
+        subw    $64, %cx
+        movb    $0xA5, %al
+        rep stosb
+#endif
         fninit
         movw    $__init_array_start, %si
 1:      cmpw    $__init_array_end, %si
