@@ -36,9 +36,21 @@ int HexValue(uint8_t c) {
   return -1;
 }
 
-// A number as two characters, right-aligned; the caller turns the
+// A number right-aligned in `width` characters; the caller turns the
 // blanks into zeros.
 ShortString Aligned(int32_t value, int width) { return PadLeft(LongToText(value), width); }
+
+void AppendAligned(ShortString& text, int32_t value, int width) {
+  const ShortString digits = LongToText(value);
+  for (int i = digits.Length(); i < width; ++i) text += ' ';
+  text += digits;
+}
+
+// Characters `position` .. `position`+`count`-1 of `from`, as far as it
+// reaches, appended to `text`.
+void AppendPart(ShortString& text, const ShortString& from, int position, int count) {
+  for (int i = position; i < position + count && i <= from.Length(); ++i) text += static_cast<char>(from.Char(i));
+}
 
 // The last two digits of a year, with a leading zero (years BC by their
 // magnitude, so that the text stays two digits).
@@ -67,8 +79,16 @@ void RecordCenturyBase() {
 }
 
 bool ReadNumberField(const ShortString& field, int32_t& value) {
-  int i = 0;
-  const int length = field.Length();
+  return ReadNumberAt(field, 1, field.Length(), value);
+}
+
+bool ReadNumberAt(const ShortString& field, int position, int count, int32_t& value) {
+  // The field is read in place: characters position .. position+count-1,
+  // as far as the text reaches.
+  if (position < 1) position = 1;
+  int i = position - 1;
+  int length = field.Length();
+  if (count < length - i) length = i + (count < 0 ? 0 : count);
   while (i < length && field[i] == ' ') ++i;
   bool negative = false;
   if (i < length && (field[i] == '+' || field[i] == '-')) {
@@ -95,9 +115,11 @@ bool ReadNumberField(const ShortString& field, int32_t& value) {
   return true;
 }
 
-int32_t NumberFieldOrZero(const ShortString& field) {
+int32_t NumberFieldOrZero(const ShortString& field) { return NumberAt(field, 1, field.Length()); }
+
+int32_t NumberAt(const ShortString& text, int position, int count) {
   int32_t value = 0;
-  return ReadNumberField(field, value) ? value : 0;
+  return ReadNumberAt(text, position, count, value) ? value : 0;
 }
 
 void ReportInvalidParameter(const ShortString& context) {
@@ -127,54 +149,72 @@ ShortString CenturyDigits() { return LongToText(CenturyBase).Copy(1, 2); }
 void DateToStandard(ShortString& date) {
   date.CutTo(kDateWidth);
   // The strongest separator present: "-" over "." over "/".
-  char separator = 0;
+  uint8_t separator = 0;
   if (date.Pos('/') != 0) separator = '/';
   if (date.Pos('.') != 0) separator = '.';
   if (date.Pos('-') != 0) separator = '-';
   if (separator == 0) return;
 
-  ShortString rest = date;
-  ShortString fields[3];
-  int at = rest.Pos(separator);
-  fields[0] = rest.Copy(1, at - 1);
-  rest.Delete(1, at);
-  at = rest.Pos(separator);
-  if (at != 0) {
-    fields[1] = rest.Copy(1, at - 1);
-    rest.Delete(1, at);
+  // Three fields: before the first separator, before the next one (empty
+  // when there is none), and the rest; each cut to 4 characters and
+  // filled up to 2 with leading zeros.
+  struct Field {
+    uint8_t text[kFieldWidth];
+    int length;
+  };
+  const int length = date.Length();
+  const int first = date.Pos(static_cast<char>(separator)) - 1;
+  int second = first + 1;
+  while (second < length && date[second] != separator) ++second;
+  Field fields[3] = {};
+  auto take = [&date](Field& f, int from, int to) {
+    for (int i = from; i < to && f.length < kFieldWidth; ++i) f.text[f.length++] = date[i];
+  };
+  take(fields[0], 0, first);
+  if (second < length) {
+    take(fields[1], first + 1, second);
+    take(fields[2], second + 1, length);
+  } else {
+    take(fields[2], first + 1, length);
   }
-  fields[2] = rest;
-  for (ShortString& field : fields) {
-    field.CutTo(kFieldWidth);
-    while (field.Length() < 2) field.Insert("0", 1);
-  }
+
   // Field order of the local form: month/day/year, year.month.day, or
   // day/month/year for every other format.
-  switch (DateFormat) {
-    case 0:
-      date = fields[0] + '/' + fields[1] + '/' + fields[2];
-      break;
-    case 1:
-      date = fields[1] + '/' + fields[2] + '/' + fields[0];
-      break;
-    default:
-      date = fields[1] + '/' + fields[0] + '/' + fields[2];
-      break;
+  static constexpr int kOrders[3][3] = {{0, 1, 2}, {1, 2, 0}, {1, 0, 2}};
+  const int* order = kOrders[DateFormat == 0 ? 0 : (DateFormat == 1 ? 1 : 2)];
+  uint8_t standard[3 * kFieldWidth + 2];
+  int count = 0;
+  for (int part = 0; part < 3; ++part) {
+    const Field& f = fields[order[part]];
+    if (part > 0) standard[count++] = '/';
+    for (int pad = f.length; pad < 2; ++pad) standard[count++] = '0';
+    for (int i = 0; i < f.length; ++i) standard[count++] = f.text[i];
   }
-  date.CutTo(kDateWidth);
+  if (count > kDateWidth) count = kDateWidth;
+  date.SetLength(count);
+  for (int i = 0; i < count; ++i) date[i] = standard[i];
 }
 
 void DateToLocal(ShortString& date) {
   date.CutTo(kDateWidth);
   if (DateFormat == 0) return;
   // The year in the width CenturyOn gives, whatever the text carries.
-  const ShortString year = date.Copy(7, CenturyOn ? 4 : 2);
-  const ShortString month = date.Copy(1, 2);
-  const ShortString day = date.Copy(4, 2);
+  const int year_width = CenturyOn ? 4 : 2;
+  ShortString local;
   if (DateFormat == 1) {
-    date = year + '.' + month + '.' + day;
+    AppendPart(local, date, 7, year_width);
+    local += '.';
+    AppendPart(local, date, 1, 2);
+    local += '.';
+    AppendPart(local, date, 4, 2);
+    date = local;
   } else {
-    date = day + '/' + month + '/' + year;
+    AppendPart(local, date, 4, 2);
+    local += '/';
+    AppendPart(local, date, 1, 2);
+    local += '/';
+    AppendPart(local, date, 7, year_width);
+    date = local;
     char separator = '/';
     if (DateFormat == 3) separator = '-';
     if (DateFormat >= 4 && DateFormat <= 8) separator = '.';
@@ -197,8 +237,7 @@ bool IsValidDate(const ShortString& date) {
   int32_t year = 0;
   int32_t month = 0;
   int32_t day = 0;
-  if (!ReadNumberField(text.Copy(7, 4), year) || !ReadNumberField(text.Copy(1, 2), month) ||
-      !ReadNumberField(text.Copy(4, 2), day)) {
+  if (!ReadNumberAt(text, 7, 4, year) || !ReadNumberAt(text, 1, 2, month) || !ReadNumberAt(text, 4, 2, day)) {
     return false;
   }
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
@@ -215,12 +254,12 @@ DateParts DateSplit(const ShortString& standard_date) {
   SpacesToZeros(text);
   int32_t year = 0;
   if (text.Length() == 8) {
-    year = NumberFieldOrZero(text.Copy(7, 2)) + CenturyOf();
+    year = NumberAt(text, 7, 2) + CenturyOf();
   } else {
-    year = NumberFieldOrZero(text.Copy(7, 4));
+    year = NumberAt(text, 7, 4);
   }
-  return DateParts{static_cast<int16_t>(year), static_cast<uint8_t>(NumberFieldOrZero(text.Copy(1, 2))),
-                   static_cast<uint8_t>(NumberFieldOrZero(text.Copy(4, 2)))};
+  return DateParts{static_cast<int16_t>(year), static_cast<uint8_t>(NumberAt(text, 1, 2)),
+                   static_cast<uint8_t>(NumberAt(text, 4, 2))};
 }
 
 JulianDay JulianFromParts(DateParts parts) {
@@ -283,7 +322,12 @@ ShortString DateFromJulian(JulianDay day) {
   }
   const DateParts parts = PartsFromJulian(day);
   const ShortString year = CenturyOn ? LongToText(parts.Year) : LastTwoDigits(parts.Year);
-  ShortString text = Aligned(parts.Month, 2) + '/' + Aligned(parts.Day, 2) + '/' + year;
+  ShortString text;
+  AppendAligned(text, parts.Month, 2);
+  text += '/';
+  AppendAligned(text, parts.Day, 2);
+  text += '/';
+  text += year;
   text.CutTo(kDateWidth);
   SpacesToZeros(text);
   DateToLocal(text);

@@ -32,6 +32,10 @@ void RecordCenturyBase();
 bool ReadNumberField(const ShortString& field, int32_t& value);
 // The same rule where an unreadable field counts as 0.
 int32_t NumberFieldOrZero(const ShortString& field);
+// The field of `count` characters from `position` (from 1) of `text`, by
+// the same rule; 0 when unreadable.
+bool ReadNumberAt(const ShortString& text, int position, int count, int32_t& value);
+int32_t NumberAt(const ShortString& text, int position, int count);
 
 // Ends the program through the fatal error report with error 220
 // ("Invalid parameter") and `context`, the operation and its arguments.

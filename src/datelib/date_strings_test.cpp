@@ -308,14 +308,17 @@ TEST_F(DateStrings, EveryDayNumberAgainstAnIndependentCalendar) {
   }
 }
 
-// Texts too: with four-digit years from 1000 on, and with two-digit years
-// read in the century of the date. (A year BC has no text that reads back:
-// its "-" is taken for a separator.)
+// Texts too, for every day of the years 1 to 9999: with two-digit years
+// read in the century of the date, and with four-digit years from 1000 on.
+// (A year BC has no text that reads back: its "-" is taken for a
+// separator; a year beyond 9999 is cut to four digits.)
 void CheckEveryDayThroughItsText() {
-  for (JulianDay n = 0; n <= kLastJulianDay; n += kStride) {
+  const JulianDay first = 1721424;  // 1 January 1
+  const JulianDay last = 5373484;   // 31 December 9999
+  for (JulianDay n = first; n <= last; n += kStride) {
     const DateParts parts = PartsFromJulian(n);
     const bool julian_only_leap_day = parts.Month == 2 && parts.Day == 29 && !IsLeapYear(parts.Year);
-    if (parts.Year >= 1) {
+    {
       CenturyOn = false;
       CenturyBase = static_cast<int16_t>(parts.Year / 100 * 100);
       const ShortString text = DateFromJulian(n);
