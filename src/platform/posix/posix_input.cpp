@@ -44,9 +44,11 @@ bool Fetch(int timeout_ms) {
   }
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
   int ready;
-  do {
+  for (;;) {
+    RedrawIfResumed();
     ready = poll(&p, 1, timeout_ms);
-  } while (ready < 0 && errno == EINTR);
+    if (ready >= 0 || errno != EINTR) break;
+  }
   if (ready == 0) return false;
   if (ready < 0) {
     in.ended = true;

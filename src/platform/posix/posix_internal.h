@@ -26,6 +26,9 @@ void NoteTerminalDrawn(const std::string& cursor_sequence);
 // Puts every mode back (mouse, colours, cursor, wrap, keyboard); safe to
 // call more than once.
 void RestoreTerminal();
+// True once after the program was stopped (Ctrl-Z) and continued while it
+// showed the screen on the terminal: the screen must be drawn again.
+bool TakeResumed();
 
 // Screen (posix_screen.cpp).
 uint16_t ActiveCodePage();
@@ -34,6 +37,8 @@ uint16_t ActiveCodePage();
 void FinishScreen();
 std::vector<std::string> ScreenTranscript();
 void ResetScreen();
+// Draws the whole screen again when the terminal lost it (after Ctrl-Z).
+void RedrawIfResumed();
 
 // Input (posix_input.cpp).
 void UseStdinForInput();

@@ -60,7 +60,7 @@ uint8_t VideoMode() { return Monochrome() ? 7 : 3; }
 
 void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool cursor_visible) {
   Screen& s = TheScreen();
-  std::memcpy(s.cells, cells, sizeof s.cells);
+  if (cells != s.cells) std::memcpy(s.cells, cells, sizeof s.cells);
   s.cursor_column = cursor_column;
   s.cursor_row = cursor_row;
   s.cursor_visible = cursor_visible;
@@ -79,6 +79,13 @@ void RowScrolledOff(const Cell* row) { TheScreen().scrolled.push_back(RowText(ro
 void SetCodePage(uint16_t code_page) { TheScreen().code_page = code_page == 866 ? 866 : 437; }
 
 }  // namespace host
+
+void RedrawIfResumed() {
+  if (!TakeResumed()) return;
+  Screen& s = TheScreen();
+  s.picture.valid = false;
+  host::ShowScreen(s.cells, s.cursor_column, s.cursor_row, s.cursor_visible);
+}
 
 uint16_t ActiveCodePage() { return TheScreen().code_page; }
 

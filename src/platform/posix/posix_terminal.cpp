@@ -23,6 +23,7 @@ bool stdout_terminal = false;
 bool stdin_terminal = false;
 int draw_fd = -1;
 struct termios saved_modes;
+struct termios raw_modes;
 bool have_saved_modes = false;
 
 // Read by the signal handler.
@@ -31,6 +32,7 @@ volatile sig_atomic_t mouse_reporting = 0;
 volatile sig_atomic_t drawn = 0;
 char cursor_bytes[32];
 volatile sig_atomic_t cursor_length = 0;
+volatile sig_atomic_t resumed = 0;
 
 // Writes everything, as a signal handler may: write(2) only.
 void WriteAll(int fd, const char* bytes, size_t count) {
@@ -72,6 +74,37 @@ void OnSignal(int signal_number) {
   raise(signal_number);
 }
 
+// Ctrl-Z: the shell gets its terminal back as it was; on `fg` the keyboard
+// and mouse modes return and the screen is drawn again.
+void OnStop(int) {
+  const int saved_errno = errno;
+  const sig_atomic_t was_raw = raw_mode;
+  const sig_atomic_t was_mouse = mouse_reporting;
+  const sig_atomic_t was_drawn = drawn;
+  PutModesBack();
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(SIGTSTP);  // stopped here until the shell continues us
+  stop.sa_handler = OnStop;
+  sigaction(SIGTSTP, &stop, nullptr);
+  if (was_raw && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
+  if (was_mouse) {
+    WriteText(kMouseOn);
+    mouse_reporting = 1;
+  }
+  if (was_drawn) {
+    drawn = 1;
+    resumed = 1;
+  }
+  errno = saved_errno;
+}
+
 void RestoreAtExit() { PutModesBack(); }
 
 }  // namespace
@@ -98,6 +131,11 @@ void StartTerminal() {
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(s, &action, nullptr);
   }
+  struct sigaction old_stop;
+  if (stdin_terminal && sigaction(SIGTSTP, nullptr, &old_stop) == 0 && old_stop.sa_handler != SIG_IGN) {
+    action.sa_handler = OnStop;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
   std::atexit(RestoreAtExit);
 }
 
@@ -121,7 +159,8 @@ void TerminalSize(int& columns, int& rows) {
 
 void EnterRawMode() {
   if (!stdin_terminal || !have_saved_modes || raw_mode) return;
-  struct termios raw = saved_modes;
+  struct termios& raw = raw_modes;
+  raw = saved_modes;
   // Bytes as typed, no echo, no line editing; Ctrl-C still interrupts
   // (the signal handler puts the terminal back).
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
@@ -147,3 +186,9 @@ void NoteTerminalDrawn(const std::string& cursor_sequence) {
 }
 
 void RestoreTerminal() { PutModesBack(); }
+
+bool TakeResumed() {
+  if (!resumed) return false;
+  resumed = 0;
+  return true;
+}
