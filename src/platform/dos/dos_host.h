@@ -17,6 +17,11 @@ void StartProcess();
 void FinishScreen();
 // The mouse's exit handler: the pointer hidden and the driver reset.
 void FinishMouse();
+// The driver draws its text pointer into video memory and puts back the
+// cell it saved when the pointer moves; the screen hides the pointer
+// around each copy so that the saved cell is never a stale one.
+void HidePointerForDrawing();
+void ShowPointerAfterDrawing();
 
 // The DOS version (major) from INT 21h function 30h.
 uint8_t DosVersion();

@@ -79,6 +79,14 @@ void FinishMouse() {
   Mouse(0x0000);
 }
 
+void HidePointerForDrawing() {
+  if (mouse.shown) Mouse(0x0002);
+}
+
+void ShowPointerAfterDrawing() {
+  if (mouse.shown) Mouse(0x0001);
+}
+
 }  // namespace dos
 
 namespace host {

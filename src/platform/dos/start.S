@@ -31,7 +31,6 @@ _start:
         movb    $0xA5, %al
         rep stosb
 #endif
-        fninit
         movw    $__init_array_start, %si
 1:      cmpw    $__init_array_end, %si
         jae     2f

@@ -81,7 +81,9 @@ uint8_t VideoMode() {
 void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool cursor_visible) {
   static_assert(sizeof(Cell) == 2, "a cell is a character byte and an attribute byte, as in video memory");
   StartOnce();
+  dos::HidePointerForDrawing();
   CopyToVideo(VideoMode() == kMonoMode ? kMonoMemory : kColourMemory, cells);
+  dos::ShowPointerAfterDrawing();
   const uint8_t column = static_cast<uint8_t>(cursor_column < 1 ? 1 : cursor_column > kScreenColumns ? kScreenColumns : cursor_column);
   const uint8_t row = static_cast<uint8_t>(cursor_row < 1 ? 1 : cursor_row > kScreenRows ? kScreenRows : cursor_row);
   if (column != screen.column || row != screen.row) {
