@@ -2,10 +2,12 @@
 
 #include "toolkit/fatal_error.h"
 
-// The size of the write block; the build may pick another per host. DOS
-// has one 64 KB data segment for everything, so the default stays small.
+// The size of the write block; the build may pick another. A DOS program
+// keeps all its data in one 64 KB segment, so blocks stay small there; a
+// 64-bit host takes blocks near the largest one read or write can move,
+// which saves most of the system's time per call.
 #ifndef QUILLO_STAMP_BLOCK
-#define QUILLO_STAMP_BLOCK 16384
+#define QUILLO_STAMP_BLOCK (UINTPTR_MAX > 0xFFFFFFFFu ? 61440 : 16384)
 #endif
 
 namespace {
@@ -32,6 +34,11 @@ struct CopyState {
   uint16_t in_len;
   uint16_t out_len;
   uint64_t written;  // bytes of the new text so far
+  // The replacement texts, read again for each block that has fields.
+  bool date_read;
+  bool time_read;
+  ShortString date_text;
+  ShortString time_text;
 };
 
 void Flush(CopyState& s) {
@@ -45,8 +52,7 @@ void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
   while (count > 0) {
     uint32_t room = kWriteBlock - s.out_len;
     if (room > count) room = count;
-    uint8_t* to = WriteBuffer + s.out_len;
-    for (uint32_t i = 0; i < room; ++i) to[i] = bytes[i];
+    __builtin_memcpy(WriteBuffer + s.out_len, bytes, room);
     s.out_len = static_cast<uint16_t>(s.out_len + room);
     bytes += room;
     count -= room;
@@ -61,13 +67,30 @@ bool Fill(CopyState& s) {
   CheckIo(s.streams->read(s.streams->context, ReadBuffer, kReadBlock, got), kPlaceStampRead);
   s.in_pos = 0;
   s.in_len = got;
+  s.date_read = false;
+  s.time_read = false;
   return got != 0;
+}
+
+constexpr int kScanChunk = 64;
+
+bool IsStop(uint8_t c, uint8_t date_char, uint8_t time_char) {
+  return c == date_char || c == time_char || c == kCtrlZ;
+}
+
+// True when one of the kScanChunk bytes at p ends plain text. The test has
+// no branch per byte, so the compiler can compare many bytes at once.
+bool ChunkHasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
+  uint8_t hit = 0;
+  for (int i = 0; i < kScanChunk; ++i) hit |= static_cast<uint8_t>(IsStop(p[i], date_char, time_char));
+  return hit != 0;
 }
 
 // The first byte of [p, end) that ends a run of plain text: either marker
 // or Ctrl-Z; `end` when there is none.
 const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char, uint8_t time_char) {
-  while (p != end && *p != date_char && *p != time_char && *p != kCtrlZ) ++p;
+  while (end - p >= kScanChunk && !ChunkHasStop(p, date_char, time_char)) p += kScanChunk;
+  while (p != end && !IsStop(*p, date_char, time_char)) ++p;
   return p;
 }
 
@@ -91,11 +114,22 @@ bool SkipField(CopyState& s, uint8_t marker) {
   }
 }
 
+// The texts are read from the clock once for each block of the old file
+// that has fields, not once for every field: a block takes microseconds, far
+// below the clock's minutes, and reading the date and time for each of
+// thousands of fields would cost more than the whole copy.
 void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
-  const bool is_date = marker == marks.date_char;
-  const ShortString text = is_date ? marks.date_text() : marks.time_text();
+  const ShortString* text = &s.time_text;
+  if (marker == marks.date_char) {
+    if (!s.date_read) s.date_text = marks.date_text();
+    s.date_read = true;
+    text = &s.date_text;
+  } else {
+    if (!s.time_read) s.time_text = marks.time_text();
+    s.time_read = true;
+  }
   if (!marks.no_marks) Put(s, &marker, 1);
-  Put(s, text.Bytes(), static_cast<uint32_t>(text.Length()));
+  Put(s, text->Bytes(), static_cast<uint32_t>(text->Length()));
   if (!marks.no_marks) Put(s, &marker, 1);
 }
 
@@ -156,7 +190,7 @@ bool IsSauceTail(const uint8_t* tail, uint16_t length) {
 }
 
 void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
-  CopyState s{&streams, 0, 0, 0, 0, 0};
+  CopyState s{&streams, 0, 0, 0, 0, 0, false, false, ShortString(), ShortString()};
   for (;;) {
     if (s.in_pos == s.in_len && !Fill(s)) break;
     const uint8_t* start = ReadBuffer + s.in_pos;
