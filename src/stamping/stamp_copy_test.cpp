@@ -145,12 +145,22 @@ TEST(CopyStampedText, CopiesEveryOtherByteExactly) {
   EXPECT_EQ(StampAllChunks(text, Marks()), all + "~01/22/96~" + all);
 }
 
-TEST(CopyStampedText, AsksForTheReplacementAfreshForEveryField) {
-  date_calls = 0;
-  FakeFiles files;
-  files.old_text = "~a~ ~b~ ~~";
-  Stamp(files, Marks());
-  EXPECT_EQ(date_calls, 3);
+// The clock is read again for every block of the old file that has a
+// field, and never for a file without fields.
+TEST(CopyStampedText, ReadsTheReplacementAgainForEveryBlockWithFields) {
+  const struct {
+    std::string text;
+    size_t chunk;
+    int calls;
+  } cases[] = {{"~a~ ~b~ ~~", 65535, 1}, {"~a~ ~b~ ~~", 1, 3}, {"no fields `here`", 1, 0}, {"", 65535, 0}};
+  for (const auto& c : cases) {
+    date_calls = 0;
+    FakeFiles files;
+    files.old_text = c.text;
+    files.chunk = c.chunk;
+    Stamp(files, Marks());
+    EXPECT_EQ(date_calls, c.calls) << c.text << " in chunks of " << c.chunk;
+  }
 }
 
 TEST(CopyStampedText, KeepsASauceTailWithTheNewTextLength) {
