@@ -1,9 +1,353 @@
+// The country in effect: its detection at start-up from the system and
+// the COUNTRY variable, the separators it gives the entry fields, and the
+// day and month names of its language. The names are stored as the
+// screen shows them: code page 437 for the Western languages, code page
+// 866 for Russian.
 #include "datelib/country.h"
+
+#include "datelib/date_arith.h"
+#include "datelib/date_strings.h"
+#include "platform/system.h"
+#include "platform/video.h"
+#include "text/text_helpers.h"
+#include "toolkit/entry_fields.h"
 
 uint8_t ActiveCountry = 0;
 
-void DetectCountry() {}
-void SetCountry(uint8_t code) { ActiveCountry = code; }
-ShortString DayName(const ShortString&) { return ShortString(); }
-ShortString MonthName(const ShortString&) { return ShortString(); }
-ShortString LongDate(const ShortString&) { return ShortString(); }
+namespace {
+
+// Each language's names in one text of fields of equal width, the names
+// filled up with spaces: days from Sunday, months from January.
+constexpr char kEnglishDayNames[] =
+    "Sunday   "
+    "Monday   "
+    "Tuesday  "
+    "Wednesday"
+    "Thursday "
+    "Friday   "
+    "Saturday ";
+constexpr char kItalianDayNames[] =
+    "Domenica "
+    "Lunedi   "
+    "Martedi  "
+    "Mercoledi"
+    "Giovedi  "
+    "Venerdi  "
+    "Sabato   ";
+constexpr char kFrenchDayNames[] =
+    "Dimanche"
+    "Lundi   "
+    "Mardi   "
+    "Mercredi"
+    "Jeudi   "
+    "Vendredi"
+    "Samedi  ";
+constexpr char kGermanDayNames[] =
+    "Sonntag   "
+    "Montag    "
+    "Dienstag  "
+    "Mittwoch  "
+    "Donnerstag"
+    "Freitag   "
+    "Samstag   ";
+constexpr char kSpanishDayNames[] =
+    "Domingo  "
+    "Lunes    "
+    "Martes   "
+    "Miercoles"
+    "Jueves   "
+    "Viernes  "
+    "Sabado   ";
+constexpr char kRussianDayNames[] =
+    "\x82\xAE\xE1\xAA\xE0\xA5\xE1\xA5\xAD\xEC\xA5"  // Воскресенье
+    "\x8F\xAE\xAD\xA5\xA4\xA5\xAB\xEC\xAD\xA8\xAA"  // Понедельник
+    "\x82\xE2\xAE\xE0\xAD\xA8\xAA    "  // Вторник
+    "\x91\xE0\xA5\xA4\xA0      "  // Среда
+    "\x97\xA5\xE2\xA2\xA5\xE0\xA3    "  // Четверг
+    "\x8F\xEF\xE2\xAD\xA8\xE6\xA0    "  // Пятница
+    "\x91\xE3\xA1\xA1\xAE\xE2\xA0    ";  // Суббота
+constexpr char kEnglishMonthNames[] =
+    "January  "
+    "February "
+    "March    "
+    "April    "
+    "May      "
+    "June     "
+    "July     "
+    "August   "
+    "September"
+    "October  "
+    "November "
+    "December ";
+constexpr char kItalianMonthNames[] =
+    "Gennaio  "
+    "Febbraio "
+    "Marzo    "
+    "Aprile   "
+    "Maggio   "
+    "Giugno   "
+    "Luglio   "
+    "Agosto   "
+    "Settembre"
+    "Ottobre  "
+    "Novembre "
+    "Dicembre ";
+constexpr char kFrenchMonthNames[] =
+    "Janvier  "
+    "F\x82vrier  "  // Février
+    "Mars     "
+    "Avril    "
+    "Mai      "
+    "Juin     "
+    "Juillet  "
+    "Ao\x96t     "  // Août
+    "Septembre"
+    "Octobre  "
+    "Novembre "
+    "D\x82" "cembre ";  // Décembre
+constexpr char kGermanMonthNames[] =
+    "Januar   "
+    "Februar  "
+    "M\x84rz     "  // März
+    "April    "
+    "Mai      "
+    "Juni     "
+    "Juli     "
+    "August   "
+    "September"
+    "Oktober  "
+    "November "
+    "Dezember ";
+constexpr char kSpanishMonthNames[] =
+    "Enero     "
+    "Febrero   "
+    "Marzo     "
+    "Abril     "
+    "Mayo      "
+    "Junio     "
+    "Julio     "
+    "Agosto    "
+    "Septiembre"
+    "Octubre   "
+    "Noviembre "
+    "Diciembre ";
+constexpr char kRussianMonthNames[] =
+    "\x9F\xAD\xA2\xA0\xE0\xEC  "  // Январь
+    "\x94\xA5\xA2\xE0\xA0\xAB\xEC "  // Февраль
+    "\x8C\xA0\xE0\xE2    "  // Март
+    "\x80\xAF\xE0\xA5\xAB\xEC  "  // Апрель
+    "\x8C\xA0\xA9     "  // Май
+    "\x88\xEE\xAD\xEC    "  // Июнь
+    "\x88\xEE\xAB\xEC    "  // Июль
+    "\x80\xA2\xA3\xE3\xE1\xE2  "  // Август
+    "\x91\xA5\xAD\xE2\xEF\xA1\xE0\xEC"  // Сентябрь
+    "\x8E\xAA\xE2\xEF\xA1\xE0\xEC "  // Октябрь
+    "\x8D\xAE\xEF\xA1\xE0\xEC  "  // Ноябрь
+    "\x84\xA5\xAA\xA0\xA1\xE0\xEC ";  // Декабрь
+
+struct Language {
+  const char* day_names;
+  int day_width;
+  const char* month_names;
+  int month_width;
+};
+
+constexpr Language kEnglish = {kEnglishDayNames, 9, kEnglishMonthNames, 9};
+constexpr Language kItalian = {kItalianDayNames, 9, kItalianMonthNames, 9};
+constexpr Language kFrench = {kFrenchDayNames, 8, kFrenchMonthNames, 9};
+constexpr Language kGerman = {kGermanDayNames, 10, kGermanMonthNames, 9};
+constexpr Language kSpanish = {kSpanishDayNames, 9, kSpanishMonthNames, 10};
+constexpr Language kRussian = {kRussianDayNames, 11, kRussianMonthNames, 8};
+
+static_assert(sizeof(kEnglishDayNames) - 1 == 7 * 9 && sizeof(kEnglishMonthNames) - 1 == 12 * 9);
+static_assert(sizeof(kItalianDayNames) - 1 == 7 * 9 && sizeof(kItalianMonthNames) - 1 == 12 * 9);
+static_assert(sizeof(kFrenchDayNames) - 1 == 7 * 8 && sizeof(kFrenchMonthNames) - 1 == 12 * 9);
+static_assert(sizeof(kGermanDayNames) - 1 == 7 * 10 && sizeof(kGermanMonthNames) - 1 == 12 * 9);
+static_assert(sizeof(kSpanishDayNames) - 1 == 7 * 9 && sizeof(kSpanishMonthNames) - 1 == 12 * 10);
+static_assert(sizeof(kRussianDayNames) - 1 == 7 * 11 && sizeof(kRussianMonthNames) - 1 == 12 * 8);
+
+// The language of each DateFormat; any other value speaks English.
+const Language& LanguageOf(uint8_t format) {
+  switch (format) {
+    case 3:
+      return kItalian;
+    case 4:
+    case 7:
+      return kFrench;
+    case 5:
+      return kGerman;
+    case 6:
+      return kSpanish;
+    case 8:
+      return kRussian;
+    default:
+      return kEnglish;
+  }
+}
+
+// The country table: the country selected by each DOS country code, and
+// the separators of numbers typed into entry fields.
+struct Country {
+  uint8_t code;
+  int dos_code;
+  char decimal_point;
+  char thousands_separator;
+};
+
+constexpr Country kCountries[] = {
+    {0, 1, '.', ','},   // United States
+    {2, 44, '.', ','},  // Britain
+    {3, 39, ',', '.'},  // Italy
+    {4, 33, ',', '.'},  // France
+    {5, 49, ',', '.'},  // Germany
+    {6, 34, ',', '.'},  // Spain
+    {7, 2, ',', '.'},   // Quebec
+    {8, 7, '.', ' '},   // Russia
+};
+
+constexpr uint8_t kRussia = 8;
+constexpr uint16_t kRussianCodePage = 866;
+constexpr uint16_t kWesternCodePage = 437;
+
+constexpr char kCountryVariable[] = "COUNTRY";
+constexpr char kCountryPrefix[] = "COUNTRY=";
+constexpr int kCountryDigits = 3;  // only the first three characters are read
+
+constexpr char kBlankDate[] = "  /  /";
+constexpr int kDateWidth = 10;
+
+// Russian month names in the genitive, which the long date needs.
+constexpr uint8_t kShortI = 0xA9;     // й
+constexpr uint8_t kSoftSign = 0xEC;   // ь
+constexpr uint8_t kLetterA = 0xA0;    // а
+constexpr uint8_t kLetterYa = 0xEF;   // я
+
+uint8_t CountryOfDosCode(int32_t dos_code) {
+  for (const Country& country : kCountries) {
+    // The United States' own code 1 is not in the table: it and any other
+    // code give country 0.
+    if (country.code != 0 && country.dos_code == dos_code) return country.code;
+  }
+  return 0;
+}
+
+const Country& CountryOf(uint8_t code) {
+  for (const Country& country : kCountries) {
+    if (country.code == code) return country;
+  }
+  return kCountries[0];
+}
+
+// The standard form of a date, and whether it is blank (an empty date
+// entry field).
+ShortString Standard(const ShortString& date, bool& blank) {
+  ShortString text = date;
+  text.CutTo(kDateWidth);
+  DateToStandard(text);
+  blank = TrimTrailingSpaces(text) == kBlankDate;
+  return text;
+}
+
+// The number read from the COUNTRY variable: spaces removed, the first
+// three characters, leading zeros dropped.
+int32_t CountryVariableCode(const ShortString& value) {
+  ShortString text = ShortString(kCountryPrefix) + value;
+  DeleteSpaces(text);
+  ShortString digits = TextAfter(kCountryPrefix, text).Copy(1, kCountryDigits);
+  while (!digits.Empty() && (digits[0] == '0' || digits[0] == ' ')) digits.Delete(1, 1);
+  return NumberFieldOrZero(TrimTrailingSpaces(digits));
+}
+
+ShortString RussianGenitive(ShortString month_name, int16_t month) {
+  const uint8_t last = month_name.Last();
+  if (last == kShortI || last == kSoftSign) month_name.SetLength(month_name.Length() - 1);
+  month_name += static_cast<char>(month == 3 || month == 8 ? kLetterA : kLetterYa);
+  return month_name;
+}
+
+ShortString EnglishOrdinal(uint8_t day) {
+  switch (day) {
+    case 1:
+    case 21:
+    case 31:
+      return "st";
+    case 2:
+    case 22:
+      return "nd";
+    case 3:
+    case 23:
+      return "rd";
+    default:
+      return "th";
+  }
+}
+
+}  // namespace
+
+void DetectCountry() {
+  int32_t code = host::CountryCode();
+  const ShortString value = host::GetEnv(kCountryVariable);
+  if (!value.Empty()) code = CountryVariableCode(value);
+  ActiveCountry = CountryOfDosCode(code);
+  DateFormat = ActiveCountry;
+}
+
+void SetCountry(uint8_t code) {
+  if (code == 1 || code > 8) code = 0;
+  ActiveCountry = code;
+  DateFormat = code;
+  const Country& country = CountryOf(code);
+  SetNumberSeparators(country.decimal_point, country.thousands_separator);
+  // Russian names are code page 866 bytes; the screen shows them so.
+  host::SetCodePage(code == kRussia ? kRussianCodePage : kWesternCodePage);
+}
+
+ShortString DayName(const ShortString& date) {
+  bool blank = false;
+  ShortString text = Standard(date, blank);
+  if (blank) return ShortString::Repeat(' ', 10);
+  // The weekday is read from the local form again: a four-digit year
+  // comes through only under format 0 or while CenturyOn is set.
+  DateToLocal(text);
+  const int weekday = WeekDay(text);
+  const Language& language = LanguageOf(DateFormat);
+  return ShortString(language.day_names).Copy((weekday - 1) * language.day_width + 1, language.day_width);
+}
+
+ShortString MonthName(const ShortString& date) {
+  bool blank = false;
+  const ShortString text = Standard(date, blank);
+  if (blank) return ShortString::Repeat(' ', 9);
+  const int32_t month = NumberAt(text, 1, 2);
+  // No caller names a month outside 1..12; it gets the blanks of a blank
+  // date rather than a piece of another name.
+  if (month < 1 || month > 12) return ShortString::Repeat(' ', 9);
+  const Language& language = LanguageOf(DateFormat);
+  ShortString name = ShortString(language.month_names).Copy((month - 1) * language.month_width + 1,
+                                                            language.month_width);
+  name.CutTo(kDateWidth);
+  return name;
+}
+
+ShortString LongDate(const ShortString& date) {
+  const bool century_on = CenturyOn;
+  CenturyOn = true;
+  const ShortString year = YearText(date);
+  CenturyOn = century_on;
+
+  ShortString month = TrimTrailingSpaces(MonthName(date));
+  const ShortString day = DayText(date);
+  const ShortString weekday = TrimTrailingSpaces(DayName(date));
+  switch (DateFormat) {
+    case 5:
+      return weekday + ", den " + day + ". " + month + ' ' + year;
+    case 4:
+    case 7:
+      return weekday + ' ' + day + (day == "1" ? "er " : " ") + month + ' ' + year;
+    case 8:
+      month = RussianGenitive(month, MonthOf(date));
+      return weekday + ", " + day + ' ' + month + ' ' + year;
+    default:
+      return weekday + ", " + month + ' ' + day + EnglishOrdinal(DayOf(date)) + ", " + year;
+  }
+}
