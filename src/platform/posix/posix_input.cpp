@@ -107,8 +107,12 @@ void UseBytesForInput(const std::string& bytes) {
 
 namespace host {
 
+// Keys typed ahead on a terminal are waiting. Keys from a pipe or a file
+// are read only when the program asks for one, so that a script's keys
+// answer its prompts one by one instead of being swept away as type-ahead.
 bool InputWaiting() {
   Input& in = State();
+  if (in.from_stdin && !StdinIsTerminal()) return false;
   EnterRawMode();
   if (!in.have_event) in.have_event = NextEvent(false, in.event);
   return in.have_event;

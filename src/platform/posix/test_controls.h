@@ -11,7 +11,8 @@ void TestSetClock(int year, int month, int day, int hour, int minute, int second
 // Back to the system clock.
 void TestUseRealClock();
 // Keys and mouse are read from these bytes, as from a pipe; after them the
-// input has ended (every read is ESC).
+// input has ended (every read is ESC). Unlike a pipe, bytes not yet read
+// count as waiting (InputWaiting), as keys typed ahead on a terminal do.
 void TestSetInput(const std::string& bytes);
 // The words after the program name, and the program's own path.
 void TestSetCommandLine(const std::vector<std::string>& words, const std::string& program_path = "/tmp/quillo");
