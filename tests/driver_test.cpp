@@ -29,7 +29,9 @@ std::string LogLines(const std::string& dir) {
   std::string entries;
   for (const std::string& line : SplitLines(log)) {
     const auto colon = line.find(" : ");
-    if (line.rfind(">  ", 0) == 0 && colon != std::string::npos) entries += line.substr(colon + 3) + "\n";
+    if (line.rfind(">  ", 0) == 0 && colon != std::string::npos && line.back() == '\r') {
+      entries += line.substr(colon + 3, line.size() - colon - 4) + "\n";
+    }
   }
   return entries;
 }
@@ -95,7 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"showcfgx"},
                     {"Invalid Command: [ SHOWCFGX ]  ? for HELP",
                      "Quillo is free software: use it and pass it on at no charge."},
-                    "", 99}));
+                    "", 99}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param_info) {
+      std::string name = std::to_string(param_info.index) + "_" + param_info.param.args[0];
+      for (char& c : name) {
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 TEST(Driver, TextFindsAnyFileMatchingAWildcard) {
   const std::string dir = MakeTempDir();
