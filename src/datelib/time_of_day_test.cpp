@@ -1,0 +1,148 @@
+// Time of day: every tick count of a day, the start-up setting of the
+// count, the normalising of time texts and the 12-hour form.
+#include "datelib/time_of_day.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/posix/test_controls.h"
+#include "support/short_text.h"
+
+namespace {
+
+constexpr uint32_t kLastTickOfDay = 1573040;  // 86400 seconds at 18.20648193
+
+int SecondsOf(const std::string& time) {
+  return std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 + std::stoi(time.substr(6, 2));
+}
+
+bool WellFormed(const std::string& time) {
+  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return false;
+  for (const int i : {0, 1, 3, 4, 6, 7}) {
+    if (time[i] < '0' || time[i] > '9') return false;
+  }
+  return time.substr(3, 2) < "60" && time.substr(6, 2) < "60" && (time < "24" || time == "24:00:00");
+}
+
+// Every tick count of the day and some beyond: a well-formed time that
+// never goes backwards and moves by at most a second a tick; the last
+// half second of the day reads 24:00:00.
+TEST(TimeOfDay, EveryTickCountOfTheDay) {
+  std::string previous = StdText(TimeFromTicks(0));
+  EXPECT_EQ(previous, "00:00:00");
+  uint32_t first_end_of_day = 0;
+  for (uint32_t ticks = 1; ticks <= kLastTickOfDay + 100; ++ticks) {
+    const std::string time = StdText(TimeFromTicks(ticks));
+    if (ticks <= kLastTickOfDay) {
+      ASSERT_TRUE(WellFormed(time)) << ticks << " " << time;
+    }
+    const int step = SecondsOf(time) - SecondsOf(previous);
+    ASSERT_TRUE(step == 0 || step == 1) << ticks << " " << previous << " -> " << time;
+    if (time == "24:00:00" && first_end_of_day == 0) first_end_of_day = ticks;
+    previous = time;
+  }
+  EXPECT_EQ(first_end_of_day, 1573031u);
+  EXPECT_EQ(StdText(TimeFromTicks(kLastTickOfDay)), "24:00:00");
+  EXPECT_EQ(StdText(TimeFromTicks(1573030)), "23:59:59");
+  EXPECT_EQ(StdText(TimeFromTicks(kLastTickOfDay + 100)), "24:00:05");
+}
+
+TEST(TimeOfDay, RoundingOfSingleTicks) {
+  struct Case {
+    uint32_t ticks;
+    const char* time;
+  };
+  const Case cases[] = {
+      {0, "00:00:00"},        {9, "00:00:00"},        {10, "00:00:01"},       {18, "00:00:01"},
+      {1092, "00:01:00"},     {65543, "01:00:00"},    {786520, "12:00:00"},   {1000000, "15:15:25"},
+      {4294967295u, "65528:39:57"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StdText(TimeFromTicks(c.ticks)), c.time) << c.ticks;
+  }
+}
+
+// The tick count of every second of the day reads back as that second.
+TEST(TimeOfDay, EverySecondThroughItsTickCount) {
+  for (int second = 0; second < 86400; ++second) {
+    const uint8_t h = static_cast<uint8_t>(second / 3600);
+    const uint8_t m = static_cast<uint8_t>(second / 60 % 60);
+    const uint8_t s = static_cast<uint8_t>(second % 60);
+    for (const uint8_t hundredths : {0, 99}) {
+      const std::string time = StdText(TimeFromTicks(TicksFromTime(h, m, s, hundredths)));
+      ASSERT_EQ(SecondsOf(time), second + (hundredths >= 50 ? 1 : 0)) << time;
+    }
+  }
+  EXPECT_EQ(TicksFromTime(0, 0, 0, 0), 0u);
+  EXPECT_EQ(TicksFromTime(12, 0, 0, 0), 786520u);
+  EXPECT_EQ(TicksFromTime(23, 59, 59, 99), 1573039u);
+}
+
+TEST(TimeOfDay, StartUpSetsTheTickCountFromTheClock) {
+  TestSetClock(1996, 1, 22, 14, 5, 9, 50);
+  uint8_t h = 0;
+  uint8_t m = 0;
+  uint8_t s = 0;
+  uint8_t hs = 0;
+  host::GetTime(h, m, s, hs);
+  if (h != 14 || m != 5 || s != 9) {
+    TestResetHost();
+    GTEST_SKIP() << "the host's test clock is not there yet";
+  }
+  host::WriteTickCount(0);
+  SyncTickCount();
+  EXPECT_EQ(host::ReadTickCount(), TicksFromTime(14, 5, 9, 50));
+  // 9.50 seconds: the count is truncated to whole ticks, so just below the half.
+  EXPECT_EQ(StdText(TimeNow()), "14:05:09");
+  TestSetClock(1996, 1, 22, 14, 5, 9, 60);
+  SyncTickCount();
+  EXPECT_EQ(StdText(TimeNow()), "14:05:10");
+  TestSetClock(1996, 1, 22, 23, 59, 59, 60);
+  SyncTickCount();
+  EXPECT_EQ(StdText(TimeNow()), "24:00:00");
+  TestResetHost();
+}
+
+TEST(TimeOfDay, TimeTextsInHours) {
+  struct Case {
+    const char* time;
+    double hours;
+  };
+  const Case cases[] = {
+      {"09:05:07", 9 + 5 / 60.0 + 7 / 3600.0}, {"9:5:7", 9 + 5 / 60.0 + 7 / 3600.0},
+      {"10:75:00", 11.25},                      {"00:99:99", 1 + 40 / 60.0 + 39 / 3600.0},
+      {"12:59:60", 13.0},                       {"99:59:59", 99 + 59 / 60.0 + 59 / 3600.0},
+      {" 9:05:00", 9 + 5 / 60.0},               {"9 :05:00", 9 + 5 / 60.0},
+      {"$A:00:00", 10.0},                       {"24:00:00", 24.0},
+      {"13:05", 0.0},                           {"ab:cd:ef", 0.0},
+      {"", 0.0},                                {"-1:00:00", 0.0},
+      {"99:59:60", 0.0},                        {"1:2:3xyz", 0.0},
+      {"12:00:00 am", 12.0},                    // cut to 8 characters first
+      {"  :00:00", 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(TimeToHours(c.time), c.hours) << c.time;
+  }
+}
+
+TEST(TimeOfDay, TwelveHourForm) {
+  struct Case {
+    const char* time;
+    const char* twelve_hour;
+  };
+  const Case cases[] = {
+      {"00:00:00", "12:00:00 m."}, {"24:00:00", "12:00:00 m."}, {"12:00:00", "12:00:00 n."},
+      {"00:30:00", "00:30:00 am"}, {"11:59:59", "11:59:59 am"}, {"12:00:01", "12:00:01 pm"},
+      {"12:59:59", "12:59:59 pm"}, {"13:00:00", "01:00:00 pm"}, {"13:05:00", "01:05:00 pm"},
+      {"23:59:59", "11:59:59 pm"}, {"24:00:01", "24:00:01 **"}, {"25:00:00", "25:00:00 **"},
+      {"9:05:00", "9:05:00 am"},   {"ab:cd:ef", "ab:cd:ef am"}, {"21:5:7", "09:5:7 pm"},
+      {"14:05:09 pm", "02:05:09 pm"}, {"", " am"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StdText(TimeAmPm(c.time)), c.twelve_hour) << c.time;
+  }
+}
+
+}  // namespace
