@@ -5,7 +5,7 @@ ShortString ShortString::FromBytes(const void* bytes, int count) {
   const auto* source = static_cast<const uint8_t*>(bytes);
   if (count > kCapacity) count = kCapacity;
   for (int i = 0; i < count; ++i) result.data_[i] = source[i];
-  result.length_ = count < 0 ? 0 : count;
+  result.length_ = static_cast<uint8_t>(count < 0 ? 0 : count);
   return result;
 }
 
@@ -24,14 +24,14 @@ void ShortString::SetLength(int length) {
   if (length < 0) length = 0;
   if (length > kCapacity) length = kCapacity;
   for (int i = length_; i < length; ++i) data_[i] = ' ';
-  length_ = length;
+  length_ = static_cast<uint8_t>(length);
 }
 
 ShortString& ShortString::operator+=(const ShortString& other) {
   int count = other.length_;
   if (count > kCapacity - length_) count = kCapacity - length_;
   for (int i = 0; i < count; ++i) data_[length_ + i] = other.data_[i];
-  length_ += count;
+  length_ = static_cast<uint8_t>(length_ + count);
   return *this;
 }
 
@@ -68,7 +68,7 @@ void ShortString::Delete(int position, int count) {
   if (position < 1 || position > length_ || count <= 0) return;
   if (count > length_ - position + 1) count = length_ - position + 1;
   for (int i = position - 1; i + count < length_; ++i) data_[i] = data_[i + count];
-  length_ -= count;
+  length_ = static_cast<uint8_t>(length_ - count);
 }
 
 void ShortString::Insert(const ShortString& part, int position) {

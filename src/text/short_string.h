@@ -61,9 +61,10 @@ class ShortString {
   bool operator!=(const ShortString& other) const { return !(*this == other); }
 
  private:
-  int length_;
+  uint8_t length_;  // the text is at most kCapacity bytes, as the length byte allowed
   uint8_t data_[kCapacity];
 };
 
 ShortString operator+(ShortString left, const ShortString& right);
 ShortString operator+(ShortString left, char right);
+static_assert(sizeof(ShortString) == 256, "a text is its length byte and 255 characters");
