@@ -1,0 +1,172 @@
+// DATENAME and DOYNAME through the built binary: the new names, the
+// prefix rule, the refusal of an existing name and the run-time error of
+// a refused rename.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/transcript_lines.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr char kToday[] = "1996-01-22 14:05:09";
+
+std::string RenameDir(const std::string& config = "") {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", config);
+  return dir;
+}
+
+RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, const std::string& when = kToday,
+                bool unprivileged = false) {
+  RunOptions options;
+  options.args = args;
+  options.faketime = when;
+  options.directory = dir;
+  options.unprivileged = unprivileged;
+  return RunQuillo(options);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The argument, the file on disk, and the name it gets on 22 January 1996.
+TEST(DateName, BuildsTheNewNameFromPrefixDateAndExtension) {
+  const struct {
+    const char* argument;
+    const char* old_file;
+    const char* new_file;
+    const char* shown;
+  } cases[] = {
+      {"RA/ra.log", "ra.log", "RA012296.log", "Renamed RA.LOG to: RA012296.LOG"},
+      {"daily.log", "daily.log", "012296.log", "Renamed DAILY.LOG to: 012296.LOG"},
+      {"/daily.log", "daily.log", "012296.log", "Renamed DAILY.LOG to: 012296.LOG"},
+      {"ABC/x.log", "x.log", "AB012296.log", "Renamed X.LOG to: AB012296.LOG"},
+      {"R/daily", "daily", "R012296", "Renamed DAILY to: R012296"},
+      {"ra/RA.LOG", "ra.log", "ra012296.LOG", "Renamed RA.LOG to: RA012296.LOG"},  // typed in another case
+      {"RA/logs/ra.log", "logs/ra.log", "logs/RA012296.log", "Renamed LOGS/RA.LOG to: LOGS/RA012296.LOG"},
+      {"RA/LOGS\\ra.log", "logs/ra.log", "logs/RA012296.log", "Renamed LOGS\\RA.LOG to: LOGS/RA012296.LOG"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = RenameDir();
+    mkdir((dir + "/logs").c_str(), 0755);
+    WriteFile(dir + "/" + c.old_file, "log text");
+    const RunResult result = RunIn(dir, {"DATENAME", c.argument});
+    EXPECT_EQ(result.status, 0) << c.argument << result.err;
+    EXPECT_EQ(LinesAfterBanner(result), (Lines{c.shown, kFarewellLine})) << c.argument;
+    EXPECT_EQ(ReadFile(dir + "/" + c.new_file), "log text") << c.argument;
+    EXPECT_FALSE(PathExists(dir + "/" + c.old_file)) << c.argument;
+  }
+}
+
+// The first "/" always ends the prefix, so an absolute path follows a
+// prefix and its "/", or a lone "/" when there is no prefix.
+TEST(DateName, AnAbsolutePathFollowsThePrefixSlash) {
+  const std::string dir = RenameDir();
+  WriteFile(dir + "/ra.log", "one");
+  WriteFile(dir + "/fd.log", "two");
+  EXPECT_EQ(RunIn(dir, {"DATENAME", "RA/" + dir + "/ra.log"}).status, 0);
+  EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "one");
+  const RunResult result = RunIn(dir, {"DATENAME", "/" + dir + "/fd.log"});
+  EXPECT_EQ(LinesAfterBanner(result),
+            (Lines{"Renamed " + Upper(dir) + "/FD.LOG to: " + Upper(dir) + "/012296.LOG", kFarewellLine}));
+  EXPECT_EQ(ReadFile(dir + "/012296.log"), "two");
+}
+
+TEST(DateName, OtherDateSeparatorsStayInTheName) {
+  const std::string dir = RenameDir("COUNTRY=3\r\n");
+  WriteFile(dir + "/ra.log", "x");
+  RunIn(dir, {"DATENAME", "RA/ra.log"});
+  EXPECT_EQ(ReadFile(dir + "/RA22-01-96.log"), "x");
+}
+
+TEST(DateName, ASecondRunTheSameDayIsRefusedAndLogged) {
+  const std::string dir = RenameDir();
+  WriteFile(dir + "/ra.log", "monday morning");
+  RunIn(dir, {"DATENAME", "RA/ra.log"});
+  WriteFile(dir + "/ra.log", "monday evening");
+  const RunResult result = RunIn(dir, {"DATENAME", "RA/ra.log"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LinesAfterBanner(result), (Lines{"File: RA012296.LOG already exists!", kFarewellLine}));
+  EXPECT_EQ(ReadFile(dir + "/ra.log"), "monday evening");
+  EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "monday morning");
+  const std::string log = ReadFile(dir + "/QUILLO.ERR");
+  const std::string entry = ">  01/22/96 - 14:05:09 : Attempt to overwrite RA012296.LOG\r\n";
+  ASSERT_GE(log.size(), entry.size());
+  EXPECT_EQ(log.substr(log.size() - entry.size()), entry);
+}
+
+// A name taken in another case counts as taken, as on DOS.
+TEST(DateName, ATargetInAnotherCaseIsRefusedToo) {
+  const std::string dir = RenameDir();
+  WriteFile(dir + "/ra.log", "new");
+  WriteFile(dir + "/ra012296.LOG", "old");
+  EXPECT_EQ(RunIn(dir, {"DATENAME", "RA/ra.log"}).status, 1);
+  EXPECT_EQ(ReadFile(dir + "/ra012296.LOG"), "old");
+  EXPECT_EQ(ReadFile(dir + "/ra.log"), "new");
+}
+
+TEST(DateName, NodisplayDropsOnlyTheRenamedLine) {
+  const std::string dir = RenameDir("NODISPLAY\r\n");
+  WriteFile(dir + "/ra.log", "x");
+  const RunResult result = RunIn(dir, {"DATENAME", "RA/ra.log"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(LinesAfterBanner(result), Lines{});
+  EXPECT_TRUE(PathExists(dir + "/RA012296.log"));
+}
+
+TEST(DateName, ARefusedRenameIsARunTimeError) {
+  const std::string dir = RenameDir();
+  WriteFile(dir + "/ra.log", "x");
+  chmod((dir + "/QUILLO.CFG").c_str(), 0644);
+  chmod((dir + "/ra.log").c_str(), 0644);
+  chmod(dir.c_str(), 0555);
+  const RunResult result = RunIn(dir, {"DATENAME", "RA/ra.log"}, kToday, true);
+  chmod(dir.c_str(), 0700);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << result.err;
+  EXPECT_EQ(ReadFile(dir + "/ra.log"), "x");
+  EXPECT_FALSE(PathExists(dir + "/QUILLO.ERR"));
+}
+
+TEST(DoyName, ShowsTheSplitAndGivesTheDayOfTheYearAsExtension) {
+  const std::string dir = RenameDir();
+  mkdir((dir + "/logs").c_str(), 0755);
+  WriteFile(dir + "/logs/daily.log", "x");
+  const RunResult result = RunIn(dir, {"DOYNAME", "logs/daily.log"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(LinesAfterBanner(result), (Lines{"DEBUG: logs/", "DEBUG: daily", "DEBUG: .log",
+                                             "Renamed LOGS/DAILY.LOG to: LOGS/DAILY.022", kFarewellLine}));
+  EXPECT_EQ(ReadFile(dir + "/logs/daily.022"), "x");
+
+  WriteFile(dir + "/news", "y");
+  EXPECT_EQ(RunIn(dir, {"DOYNAME", "news"}, "1996-01-01 08:00:00").status, 0);
+  EXPECT_EQ(ReadFile(dir + "/news.001"), "y");
+  WriteFile(dir + "/leap.txt", "z");
+  RunIn(dir, {"DOYNAME", "leap.txt"}, "1996-12-31 08:00:00");
+  EXPECT_EQ(ReadFile(dir + "/leap.366"), "z");
+}
+
+// The DEBUG lines come before the check of the new name and whatever
+// NODISPLAY says.
+TEST(DoyName, AnExistingNameIsRefusedAfterTheDebugLines) {
+  const std::string dir = RenameDir("NODISPLAY\r\n");
+  WriteFile(dir + "/daily.log", "new");
+  WriteFile(dir + "/daily.022", "old");
+  const RunResult result = RunIn(dir, {"doyname", "daily.log"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(LinesAfterBanner(result),
+            (Lines{"DEBUG:", "DEBUG: daily", "DEBUG: .log", "File: DAILY.022 already exists!"}));
+  EXPECT_EQ(ReadFile(dir + "/daily.022"), "old");
+  EXPECT_EQ(ReadFile(dir + "/daily.log"), "new");
+}
+
+}  // namespace
