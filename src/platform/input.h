@@ -10,7 +10,9 @@ enum class InputKind : uint8_t { kKey = 1, kMouse = 2 };
 struct InputEvent {
   InputKind kind;
   // Key: the BIOS scan code (0 for an ordinary character) and the
-  // character (0 for an extended key).
+  // character (0 for an extended key). ENTER, ESC, Backspace and Tab are
+  // characters (0Dh, 1Bh, 08h, 09h) that carry their BIOS scan codes
+  // (1Ch, 01h, 0Eh, 0Fh) as well.
   uint8_t scan_code;
   uint8_t character;
   // Mouse: button bits (2/4 left down/up, 8/16 right, 32/64 middle) and
