@@ -8,8 +8,9 @@
 
 namespace {
 
-// The calendar registers 32 (31 days and the box).
-constexpr int kMaxHotSpots = 48;
+// The hot spots of every saved mouse state and of the current one, in one
+// pool, newest last: the calendar registers 32 (31 days and the box).
+constexpr int kHotSpotPool = 64;
 constexpr int kMouseStackDepth = 4;
 
 constexpr uint16_t kInsufficientMemory = 217;
@@ -23,12 +24,15 @@ struct HotSpot {
   uint8_t mask;
 };
 
+// A mouse state: pointer shown (hot spots armed), and where its hot
+// spots begin in the pool.
 struct MouseState {
   bool on;
-  int count;
-  HotSpot spots[kMaxHotSpots];
+  int first_spot;
 };
 
+HotSpot spots[kHotSpotPool];
+int spot_count = 0;  // the current state's spots run from first_spot
 MouseState mouse = {};
 MouseState mouse_stack[kMouseStackDepth];
 int mouse_depth = 0;
@@ -52,8 +56,8 @@ void NextInput(host::InputEvent& event) {
 // The value of the newest hot spot that takes the event.
 bool HotSpotTakes(const host::InputEvent& event, int16_t& value) {
   if (!mouse.on || event.buttons == 0) return false;
-  for (int i = mouse.count - 1; i >= 0; --i) {
-    const HotSpot& spot = mouse.spots[i];
+  for (int i = spot_count - 1; i >= mouse.first_spot; --i) {
+    const HotSpot& spot = spots[i];
     if (event.column >= spot.x1 && event.column <= spot.x2 && event.row >= spot.y1 && event.row <= spot.y2 &&
         (event.buttons & ~spot.mask) == 0) {
       value = spot.value;
@@ -69,6 +73,7 @@ uint8_t Byte(int value) { return value < 0 ? 0 : (value > 255 ? 255 : static_cas
 
 void toolkit::ResetMouse() {
   mouse = MouseState{};
+  spot_count = 0;
   mouse_depth = 0;
   scan_pending = false;
   lookahead_held = false;
@@ -135,10 +140,10 @@ void ReadEvent(Event& event) {
 }
 
 void AddHotSpot(int x1, int y1, int x2, int y2, int16_t value, uint8_t mask) {
-  // A full table drops the newest spots: the program never registers
+  // A full pool drops the newest spots: the program never registers
   // more than the calendar's 32.
-  if (!host::MousePresent() || mouse.count == kMaxHotSpots) return;
-  mouse.spots[mouse.count++] = HotSpot{Byte(x1), Byte(y1), Byte(x2), Byte(y2), value, mask};
+  if (!host::MousePresent() || spot_count == kHotSpotPool) return;
+  spots[spot_count++] = HotSpot{Byte(x1), Byte(y1), Byte(x2), Byte(y2), value, mask};
 }
 
 void MouseOn() {
@@ -150,7 +155,7 @@ void MouseOn() {
 void MouseOff() {
   if (!host::MousePresent()) return;
   mouse.on = false;
-  mouse.count = 0;
+  spot_count = mouse.first_spot;
   host::ShowMouse(false);
 }
 
@@ -171,7 +176,7 @@ void PushMouse() {
   mouse_stack[mouse_depth++] = mouse;
   // The caller starts with no hot spots of its own; the saved ones come
   // back with PopMouse.
-  mouse.count = 0;
+  mouse.first_spot = spot_count;
 }
 
 void PopMouse() {
@@ -180,6 +185,7 @@ void PopMouse() {
     ReportError(kInvalidPointer, kMouseStackEmpty);
     return;
   }
+  spot_count = mouse.first_spot;
   mouse = mouse_stack[--mouse_depth];
   host::ShowMouse(mouse.on);
 }

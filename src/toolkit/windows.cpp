@@ -1,14 +1,14 @@
 // The window stack: screen areas saved under boxes and put back when the
-// box closes. Fixed pools, so that it needs no heap: two whole screens'
-// worth of cells (the calendar box with its shadow takes 420) in up to
-// eight areas.
+// box closes. Fixed pools, so that it needs no heap and stays small in the
+// DOS data segment: one whole screen's worth of cells (the calendar box
+// with its shadow takes 420) in up to eight areas.
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
 #include "toolkit/screen_cells.h"
 
 namespace {
 
-constexpr int kPoolCells = 2 * host::kScreenColumns * host::kScreenRows;
+constexpr int kPoolCells = host::kScreenColumns * host::kScreenRows;
 constexpr int kMaxWindows = 8;
 
 constexpr uint16_t kInsufficientMemory = 217;

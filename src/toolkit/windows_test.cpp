@@ -40,7 +40,8 @@ TEST_F(WindowStackTest, NestedAreasComeBackInReverseOrder) {
   SetColours(0, 3, 15, 1);
   DrawBox(30, 9, 62, 19, kBoxSingle | kBoxShadow | kBoxShaded, "Quillo Calendar");
   const std::vector<std::string> with_box = AllRows();
-  PushWindow(1, 1, 80, 25);
+  PushWindow(20, 5, 60, 20);
+  SetWindow(20, 5, 60, 20);
   ClearWindow();
   PopWindow();
   EXPECT_EQ(AllRows(), with_box);
@@ -82,16 +83,14 @@ TEST_F(WindowStackTest, NoRoomForAnotherRecordIsFatalAndPushesNothing) {
 TEST_F(WindowStackTest, NoRoomForTheCellsIsFatalAndPushesNothing) {
   FillScreen('a');
   const std::vector<std::string> before = AllRows();
-  // The pool holds two whole screens.
-  PushWindow(1, 1, 80, 25);
+  // The pool holds one whole screen.
   PushWindow(1, 1, 80, 25);
   const ExitRequest end = ExitOf([] { PushWindow(1, 1, 1, 1); });
   EXPECT_EQ(end.code, 217);
   EXPECT_EQ(RowText(4), "Insufficient Memory  [PushWindow/FillWindow]");
-  // The two areas on the stack are the whole screen from before the report.
+  // The one area on the stack is the whole screen from before the report.
   PopWindow();
   EXPECT_EQ(AllRows(), before);
-  PopWindow();
   EXPECT_EQ(ExitOf([] { PopWindow(); }).code, 218);
 }
 
