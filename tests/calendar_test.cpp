@@ -180,10 +180,12 @@ class CalendarInTmux : public ::testing::Test {
     return false;
   }
   void Start(const std::string& words) const {
-    const std::string program = "env LANG=C.UTF-8 QUILLO_HOME=" + directory_ + " faketime '" + kMonday + "' " +
-                                QUILLO_BINARY + " " + words;
-    ASSERT_EQ(Tmux("new-session -d -s calendar -x 80 -y 25 \"" + program + "\""), 0);
-    Tmux("set-option -t calendar remain-on-exit on > /dev/null");
+    // faketime preloads its library ahead of a sanitizer runtime.
+    const std::string program = "env LANG=C.UTF-8 ASAN_OPTIONS=verify_asan_link_order=0 QUILLO_HOME=" + directory_ +
+                                " faketime '" + kMonday + "' " + QUILLO_BINARY + " " + words;
+    // The pane stays, untouched, after the program ends, so that its last
+    // screen can be read.
+    ASSERT_EQ(Tmux("new-session -d -s calendar -x 80 -y 25 \"" + program + "; sleep 60\""), 0);
   }
 
   std::string socket_;
@@ -323,7 +325,7 @@ TEST_F(CalendarInTmux, TheBoxStandsAtItsPlaceInItsColoursAndLeavesTheScreenAsItW
   ASSERT_TRUE(WaitFor("Selected: ")) << Capture(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const std::vector<TermRow> after = ParseScreen(Capture(true));
-  EXPECT_EQ(RowChars(after, 4, 1, 37), U"Selected: 02/15/96    Julian: 2450129");
+  EXPECT_EQ(RowChars(after, 4, 1, 37), U"Selected: 02/15/96    Julian: 2450129") << Capture(false);
   for (int row = 9; row <= 19; ++row) {
     EXPECT_EQ(RowChars(after, row, 1, 80), std::u32string(80, U' ')) << row;
   }
