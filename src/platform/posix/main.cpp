@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The run-time error line comes after the screen is finished, below it.
-  PosixFinish();
+  // A change to the shell's environment that could not be written back is
+  // lost: the run then fails as a disk write error, whatever it said.
+  constexpr int32_t kDiskWriteError = 101;
+  if (!PosixFinish()) code = kDiskWriteError;
   if (!error_line.empty()) std::fprintf(stderr, "%s\n", error_line.c_str());
   return code & 0xFF;  // DOS kept only the low eight bits of the exit code
 }

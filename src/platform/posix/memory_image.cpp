@@ -213,17 +213,18 @@ void StartMemoryImage() {
   PutMcb(mcb, kLastBlock, 0, static_cast<uint16_t>(kImageBytes / 16 - mcb - 1));
 }
 
-void FinishMemoryImage() {
-  if (!g_shell.present) return;
+bool FinishMemoryImage() {
+  if (!g_shell.present) return true;
   const auto begin = g_image.begin() + g_shell.address;
   std::vector<uint8_t> block(begin, begin + static_cast<std::ptrdiff_t>(g_shell.original.size()));
-  if (block == g_shell.original) return;
+  if (block == g_shell.original) return true;
   if (!ReplaceFile(g_shell.path, block)) {
     std::fprintf(stderr, "quillo: cannot write the shell's environment file %s: %s\n", g_shell.path.c_str(),
                  std::strerror(errno));
-    return;
+    return false;
   }
   g_shell.original = block;
+  return true;
 }
 
 void StartAccessTrace() { g_trace = {false, 0, 0}; }

@@ -17,8 +17,9 @@ constexpr uint32_t kLargestEnvironment = 65520;
 // Builds the image at start-up, the shell's block from QUILLO_SHELL_ENV.
 void StartMemoryImage();
 // When the shell's block changed, writes it back to its file (a new file
-// beside it, renamed over it). A failure is reported on standard error.
-void FinishMemoryImage();
+// beside it, renamed over it). A failure is reported on standard error and
+// gives false.
+bool FinishMemoryImage();
 
 // For tests: an image of zeros with no file behind it, whose list of lists
 // names `first_mcb` and whose own PSP is `own_psp`. Tests lay out their own

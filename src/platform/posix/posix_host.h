@@ -14,5 +14,6 @@ struct ExitRequest {
 // Takes the command line and prepares the host (terminal, memory image).
 void PosixStart(int argc, char** argv);
 // The exit handlers: the screen finished (terminal restored or transcript
-// written), the shell's environment block written back.
-void PosixFinish();
+// written), the shell's environment block written back; false when the
+// block could not be written back.
+bool PosixFinish();

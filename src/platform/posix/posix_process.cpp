@@ -88,14 +88,14 @@ void PosixStart(int argc, char** argv) {
   StartMemoryImage();
 }
 
-void PosixFinish() {
-  if (finished) return;
+bool PosixFinish() {
+  if (finished) return true;
   finished = true;
   if (started) {
     FinishScreen();
     RestoreTerminal();
   }
-  FinishMemoryImage();
+  return FinishMemoryImage();
 }
 
 namespace host {
