@@ -54,7 +54,9 @@ RunResult RunQuillo(const RunOptions& options) {
   const std::string directory = options.directory.empty() ? MakeTempDir() : options.directory;
   std::vector<std::string> argv_strings;
   if (!options.faketime.empty()) {
-    argv_strings = {"faketime", options.faketime, binary};
+    // -f hands the time to the library as it stands, and a plain date there
+    // freezes the clock (the wrapper alone lets it run on from that moment).
+    argv_strings = {"faketime", "-f", options.faketime, binary};
   } else {
     argv_strings = {binary};
   }
