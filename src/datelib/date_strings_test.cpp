@@ -275,6 +275,27 @@ TEST_F(DateStrings, CalendarQuirksOfTheDayNumbers) {
   EXPECT_EQ(DateToJulian("03/01/4000"), 3182089);
 }
 
+// The length of every year of the day numbers' calendar: Julian leap
+// years every fourth year before 1582 (1 BC, 5 BC ... counted without a
+// year 0), Gregorian ones after, and common years 4000, 8000, 12000 and
+// 16000 beyond what the independent calendar knows.
+TEST_F(DateStrings, LengthOfEveryYearOfTheDayNumbers) {
+  for (int year = -4712; year < 20000; ++year) {
+    if (year == 0 || year == 1582) continue;
+    const int16_t y = static_cast<int16_t>(year);
+    const int16_t next = static_cast<int16_t>(year == -1 ? 1 : year + 1);
+    const int32_t length = JulianFromParts({next, 1, 1}) - JulianFromParts({y, 1, 1});
+    bool leap = false;
+    if (year < 1582) {
+      leap = (year < 0 ? year + 1 : year) % 4 == 0;
+    } else {
+      leap = IsLeapYear(y) && year % 4000 != 0;
+    }
+    ASSERT_EQ(length, leap ? 366 : 365) << year;
+  }
+  EXPECT_EQ(JulianFromParts({1583, 1, 1}) - JulianFromParts({1582, 1, 1}), 355);  // ten days skipped
+}
+
 // Every day number converts to its parts and back; the parts are those of
 // the Julian calendar up to 4 October 1582 and of the Gregorian calendar
 // from 15 October 1582 to the end of 3999, by an independent calendar

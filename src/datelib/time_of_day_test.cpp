@@ -14,33 +14,34 @@ namespace {
 
 constexpr uint32_t kLastTickOfDay = 1573040;  // 86400 seconds at 18.20648193
 
-int SecondsOf(const std::string& time) {
-  return std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(3, 2)) * 60 + std::stoi(time.substr(6, 2));
-}
+int Digits(const ShortString& time, int index) { return (time[index] - '0') * 10 + (time[index + 1] - '0'); }
 
-bool WellFormed(const std::string& time) {
-  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return false;
+int SecondsOf(const ShortString& time) { return Digits(time, 0) * 3600 + Digits(time, 3) * 60 + Digits(time, 6); }
+
+bool WellFormed(const ShortString& time) {
+  if (time.Length() != 8 || time[2] != ':' || time[5] != ':') return false;
   for (const int i : {0, 1, 3, 4, 6, 7}) {
     if (time[i] < '0' || time[i] > '9') return false;
   }
-  return time.substr(3, 2) < "60" && time.substr(6, 2) < "60" && (time < "24" || time == "24:00:00");
+  const int hours = Digits(time, 0);
+  return Digits(time, 3) < 60 && Digits(time, 6) < 60 && (hours < 24 || time == "24:00:00");
 }
 
 // Every tick count of the day and some beyond: a well-formed time that
 // never goes backwards and moves by at most a second a tick; the last
 // half second of the day reads 24:00:00.
 TEST(TimeOfDay, EveryTickCountOfTheDay) {
-  std::string previous = StdText(TimeFromTicks(0));
-  EXPECT_EQ(previous, "00:00:00");
+  ShortString previous = TimeFromTicks(0);
+  EXPECT_EQ(StdText(previous), "00:00:00");
   uint32_t first_end_of_day = 0;
   for (uint32_t ticks = 1; ticks <= kLastTickOfDay + 100; ++ticks) {
-    const std::string time = StdText(TimeFromTicks(ticks));
+    const ShortString time = TimeFromTicks(ticks);
     if (ticks <= kLastTickOfDay) {
-      ASSERT_TRUE(WellFormed(time)) << ticks << " " << time;
+      ASSERT_TRUE(WellFormed(time)) << ticks << " " << StdText(time);
     }
     const int step = SecondsOf(time) - SecondsOf(previous);
-    ASSERT_TRUE(step == 0 || step == 1) << ticks << " " << previous << " -> " << time;
-    if (time == "24:00:00" && first_end_of_day == 0) first_end_of_day = ticks;
+    ASSERT_TRUE(step == 0 || step == 1) << ticks << " " << StdText(previous) << " -> " << StdText(time);
+    if (first_end_of_day == 0 && time == "24:00:00") first_end_of_day = ticks;
     previous = time;
   }
   EXPECT_EQ(first_end_of_day, 1573031u);
@@ -71,8 +72,8 @@ TEST(TimeOfDay, EverySecondThroughItsTickCount) {
     const uint8_t m = static_cast<uint8_t>(second / 60 % 60);
     const uint8_t s = static_cast<uint8_t>(second % 60);
     for (const uint8_t hundredths : {0, 99}) {
-      const std::string time = StdText(TimeFromTicks(TicksFromTime(h, m, s, hundredths)));
-      ASSERT_EQ(SecondsOf(time), second + (hundredths >= 50 ? 1 : 0)) << time;
+      const ShortString time = TimeFromTicks(TicksFromTime(h, m, s, hundredths));
+      ASSERT_EQ(SecondsOf(time), second + (hundredths >= 50 ? 1 : 0)) << StdText(time);
     }
   }
   EXPECT_EQ(TicksFromTime(0, 0, 0, 0), 0u);
