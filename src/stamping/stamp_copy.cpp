@@ -13,19 +13,16 @@
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint16_t kWriteBlock = QUILLO_STAMP_BLOCK;
-// The read block also holds a whole SAUCE tail and one byte more, which
-// tells a tail from a longer rest of the file.
-constexpr uint16_t kReadBlock = kWriteBlock > kSauceTailMax ? kWriteBlock : kSauceTailMax + 1;
-static_assert(kWriteBlock >= 256, "a replacement text fits in one write block");
+constexpr uint16_t kBlock = QUILLO_STAMP_BLOCK;
+static_assert(kBlock >= 16, "blocks of at least a few bytes");
 
 constexpr char kSauceId[] = "SAUCE00";
 constexpr char kCommentId[] = "COMNT";
 constexpr uint16_t kCommentLineSize = 64;
 constexpr uint16_t kSauceFileSizeOffset = 90;
 
-uint8_t ReadBuffer[kReadBlock];
-uint8_t WriteBuffer[kWriteBlock];
+uint8_t ReadBuffer[kBlock];
+uint8_t WriteBuffer[kBlock];
 
 struct CopyState {
   const StampStreams* streams;
@@ -50,13 +47,13 @@ void Flush(CopyState& s) {
 void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
   s.written += count;
   while (count > 0) {
-    uint32_t room = kWriteBlock - s.out_len;
+    uint32_t room = kBlock - s.out_len;
     if (room > count) room = count;
     __builtin_memcpy(WriteBuffer + s.out_len, bytes, room);
     s.out_len = static_cast<uint16_t>(s.out_len + room);
     bytes += room;
     count -= room;
-    if (s.out_len == kWriteBlock) Flush(s);
+    if (s.out_len == kBlock) Flush(s);
   }
 }
 
@@ -64,7 +61,7 @@ void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
 bool Fill(CopyState& s) {
   s.in_offset += s.in_len;
   uint16_t got = 0;
-  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kReadBlock, got), kPlaceStampRead);
+  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kBlock, got), kPlaceStampRead);
   s.in_pos = 0;
   s.in_len = got;
   s.date_read = false;
@@ -133,18 +130,23 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
   if (!marks.no_marks) Put(s, &marker, 1);
 }
 
-// A field that never closes keeps its bytes: the old file is read again up
-// to the field's marker, and the rest goes over unchanged.
-void PutUnfinishedField(CopyState& s, uint64_t field_start) {
+// Reads the old file again from `from` to its end and copies it unchanged,
+// but for `patch_count` bytes at `patch_at`, which take `patch`.
+void PutRestFrom(CopyState& s, uint64_t from, const uint8_t* patch = nullptr, uint64_t patch_at = 0,
+                 int patch_count = 0) {
   CheckIo(s.streams->restart(s.streams->context), kPlaceStampRestart);
   s.in_offset = 0;
   s.in_pos = 0;
   s.in_len = 0;
   do {
     if (!Fill(s)) return;
-  } while (s.in_offset + s.in_len <= field_start);
-  s.in_pos = static_cast<uint16_t>(field_start - s.in_offset);
+  } while (s.in_offset + s.in_len <= from);
+  s.in_pos = static_cast<uint16_t>(from - s.in_offset);
   do {
+    for (int i = 0; i < patch_count; ++i) {
+      const uint64_t at = patch_at + static_cast<uint64_t>(i);
+      if (at >= s.in_offset + s.in_pos && at < s.in_offset + s.in_len) ReadBuffer[at - s.in_offset] = patch[i];
+    }
     Put(s, ReadBuffer + s.in_pos, static_cast<uint32_t>(s.in_len - s.in_pos));
   } while (Fill(s));
 }
@@ -159,34 +161,40 @@ bool StartsWith(const uint8_t* bytes, const char* text) {
 // The text ends at a Ctrl-Z outside a field. What follows is dropped,
 // unless it is exactly a SAUCE tail: BBS software reads the screen's size,
 // width, colours and font from it, so it stays, and its file size becomes
-// the length of the new text.
+// the length of the new text. The tail is first only measured (its start
+// and its last 128 bytes are kept), then read again and copied.
 void EndAtCtrlZ(CopyState& s) {
-  uint16_t length = static_cast<uint16_t>(s.in_len - s.in_pos);
-  for (uint16_t i = 0; i < length; ++i) ReadBuffer[i] = ReadBuffer[s.in_pos + i];
-  while (length <= kSauceTailMax) {
-    uint16_t got = 0;
-    CheckIo(s.streams->read(s.streams->context, ReadBuffer + length, static_cast<uint16_t>(kReadBlock - length), got),
-            kPlaceStampRead);
-    if (got == 0) break;
-    length = static_cast<uint16_t>(length + got);
-  }
-  if (!IsSauceTail(ReadBuffer, length)) return;
+  const uint64_t tail_start = s.in_offset + s.in_pos;
+  uint8_t head[kSauceHeadSize] = {};
+  uint8_t ring[kSauceRecordSize];
+  uint16_t length = 0;
+  do {
+    for (uint16_t i = s.in_pos; i < s.in_len && length <= kSauceTailMax; ++i, ++length) {
+      if (length < kSauceHeadSize) head[length] = ReadBuffer[i];
+      ring[length % kSauceRecordSize] = ReadBuffer[i];
+    }
+    s.in_pos = s.in_len;
+  } while (length <= kSauceTailMax && Fill(s));
+  if (length < kSauceRecordSize || length > kSauceTailMax) return;
+  uint8_t record[kSauceRecordSize];
+  for (uint16_t i = 0; i < kSauceRecordSize; ++i) record[i] = ring[(length + i) % kSauceRecordSize];
+  if (!IsSauceTail(head, record, length)) return;
   // The field holds 32 bits, little-endian; a longer text gives 0.
   const uint32_t size = s.written > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(s.written);
-  uint8_t* field = ReadBuffer + length - kSauceRecordSize + kSauceFileSizeOffset;
+  uint8_t field[4];
   for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(size >> (8 * i));
-  Put(s, ReadBuffer, length);
+  PutRestFrom(s, tail_start, field, tail_start + length - kSauceRecordSize + kSauceFileSizeOffset, 4);
 }
 
 }  // namespace
 
-bool IsSauceTail(const uint8_t* tail, uint16_t length) {
-  if (length < 1 + kSauceRecordSize || length > kSauceTailMax || tail[0] != kCtrlZ) return false;
-  if (!StartsWith(tail + length - kSauceRecordSize, kSauceId)) return false;
+bool IsSauceTail(const uint8_t* head, const uint8_t* record, uint16_t length) {
+  if (length < 1 + kSauceRecordSize || length > kSauceTailMax || head[0] != kCtrlZ) return false;
+  if (!StartsWith(record, kSauceId)) return false;
   const uint16_t block = static_cast<uint16_t>(length - 1 - kSauceRecordSize);
   if (block == 0) return true;
   if (block < 5 + kCommentLineSize || (block - 5) % kCommentLineSize != 0) return false;
-  return StartsWith(tail + 1, kCommentId);
+  return StartsWith(head + 1, kCommentId);
 }
 
 void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
@@ -209,7 +217,8 @@ void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
     const uint64_t field_start = s.in_offset + s.in_pos;
     ++s.in_pos;
     if (!SkipField(s, c)) {
-      PutUnfinishedField(s, field_start);
+      // A field that never closes keeps its bytes.
+      PutRestFrom(s, field_start);
       break;
     }
     PutReplacement(s, marks, c);

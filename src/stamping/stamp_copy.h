@@ -40,11 +40,14 @@ constexpr uint16_t kPlaceStampRestart = 0x0560;
 // run-time error of its DOS error code.
 void CopyStampedText(const StampStreams& streams, const StampMarks& marks);
 
-// True when `tail` (the bytes from a Ctrl-Z to the end of the file) is a
-// Ctrl-Z, an optional COMNT block and a SAUCE record ending the file.
-bool IsSauceTail(const uint8_t* tail, uint16_t length);
-
 // The longest SAUCE tail: Ctrl-Z, "COMNT" with 255 comment lines of 64
 // bytes, and the 128-byte record.
 constexpr uint16_t kSauceRecordSize = 128;
 constexpr uint16_t kSauceTailMax = 1 + 5 + 255 * 64 + kSauceRecordSize;
+// The start of a tail that tells whether a comment block is there.
+constexpr uint16_t kSauceHeadSize = 6;
+
+// True when the `length` bytes from a Ctrl-Z to the end of the file, of
+// which `head` holds the first six and `record` the last 128, are a
+// Ctrl-Z, an optional COMNT block and a SAUCE record ending the file.
+bool IsSauceTail(const uint8_t* head, const uint8_t* record, uint16_t length);

@@ -282,7 +282,8 @@ TEST(CopyStampedText, AFullDiskOrAFailingReadIsARunTimeError) {
 TEST(IsSauceTail, AcceptsOnlyACtrlZCommentsAndARecordEndingTheFile) {
   const std::string z(1, '\x1A');
   const auto is_tail = [](const std::string& bytes) {
-    return IsSauceTail(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    return IsSauceTail(data, data + bytes.size() - 128, static_cast<uint16_t>(bytes.size()));
   };
   EXPECT_TRUE(is_tail(z + SauceRecord(0, 0)));
   EXPECT_TRUE(is_tail(z + "COMNT" + std::string(64, ' ') + SauceRecord(0, 1)));
