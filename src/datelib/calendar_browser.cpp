@@ -258,6 +258,8 @@ ShortString JumpLetters() {
 }
 
 ShortString BrowseCalendar(const ShortString& start_date) {
+  int window_x1, window_y1, window_x2, window_y2;
+  WindowCorners(window_x1, window_y1, window_x2, window_y2);
   const int cursor_column = CursorColumn();
   const int cursor_row = CursorRow();
   uint16_t cursor_shape = CursorShape();
@@ -299,7 +301,7 @@ ShortString BrowseCalendar(const ShortString& start_date) {
 
   PopWindow();
   PopMouse();
-  SetWindow(1, 1, host::kScreenColumns, host::kScreenRows);
+  SetWindow(window_x1, window_y1, window_x2, window_y2);
   GotoCell(cursor_column, cursor_row);
   SetCursorShape(cursor_shape);
   return result;

@@ -282,6 +282,18 @@ TEST_F(CalendarBrowserTest, ScreenCursorWindowAndMouseComeBackAsTheyWere) {
   EXPECT_EQ(ExitOf([] { PopMouse(); }).code, 218);
 }
 
+TEST_F(CalendarBrowserTest, ASmallerWindowOfTheCallerComesBack) {
+  SetWindow(5, 3, 40, 12);
+  GotoCell(2, 3);
+  TestSetInput(kEnter);
+  BrowseCalendar("01/15/96");
+  int x1, y1, x2, y2;
+  WindowCorners(x1, y1, x2, y2);
+  EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{5, 3, 40, 12}));
+  EXPECT_EQ(CursorColumn(), 2);
+  EXPECT_EQ(CursorRow(), 3);
+}
+
 TEST_F(CalendarBrowserTest, AnyInputEndsInAValidDateOrEscape) {
   const std::vector<std::string> pieces = {
       kUp, kDown, kRight, kLeft, kPgUp, kPgDn, kHome, kEnd, kAltF1, "m", "h", "y", "r", "+", "-", "x",

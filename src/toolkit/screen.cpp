@@ -170,6 +170,13 @@ void SetWindow(int x1, int y1, int x2, int y2) {
   RefreshScreen();
 }
 
+void WindowCorners(int& x1, int& y1, int& x2, int& y2) {
+  x1 = window.x1;
+  y1 = window.y1;
+  x2 = window.x2;
+  y2 = window.y2;
+}
+
 void GotoCell(int column, int row) {
   const int screen_column = window.x1 + column - 1;
   const int screen_row = window.y1 + row - 1;

@@ -20,6 +20,8 @@ void WriteLine(const ShortString& text = ShortString());
 void ClearWindow();
 void ClearToLineEnd();
 void SetWindow(int x1, int y1, int x2, int y2);
+// The corners of the current window, so a caller can put it back.
+void WindowCorners(int& x1, int& y1, int& x2, int& y2);
 void GotoCell(int column, int row);
 int CursorColumn();  // within the window
 int CursorRow();     // within the window
