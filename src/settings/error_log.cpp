@@ -29,24 +29,47 @@ void WriteLogText(host::FileHandle file, const ShortString& text) {
   CheckIo(host::Write(file, text.Bytes(), static_cast<uint16_t>(text.Length())), kPlaceWrite);
 }
 
+// One entry line, gathered so that it goes to the file in one write: runs
+// that log at the same time then never mix their lines. It holds the whole
+// message, which may be longer than one text with the entry's start.
+struct EntryLine {
+  uint8_t bytes[ShortString::kCapacity * 2];
+  uint16_t length;
+};
+
+void Append(EntryLine& line, const ShortString& text) {
+  for (int i = 0; i < text.Length(); ++i) line.bytes[line.length++] = text[i];
+}
+
 }  // namespace
 
 void LogError(const ShortString& message) {
   const ShortString name = LocationFile(kLogName);
   host::FileHandle file = host::kNoFile;
-  if (FileExists(name)) {
-    CheckIo(host::OpenAppend(name, file), kPlaceOpen);
-  } else {
+  bool created = false;
+  if (!FileExists(name)) {
     // Created only where no file of the name exists: never through a
     // symbolic link, and never over something the existence test does not
-    // count as a file (a directory, a device).
-    CheckIo(host::Create(name, file, true), kPlaceCreate);
-    WriteLogText(file, ShortString(kHeader) + DateToday() + kLineEnd);
-    WriteLogText(file, ShortString(kRule) + kLineEnd);
+    // count as a file (a directory, a device). Another run may create it
+    // between the test and here: this entry then goes to that run's log.
+    const int result = host::Create(name, file, true);
+    if (result == 0) {
+      created = true;
+      CheckIo(host::Close(file), kPlaceClose);
+    } else if (!FileExists(name)) {
+      CheckIo(result, kPlaceCreate);
+    }
   }
-  // Written in pieces so that a long message is not cut to fit one text.
-  WriteLogText(file, ShortString(kEntryStart) + DateToday() + kDateTimeSeparator + TimeNow() + kMessageSeparator);
-  WriteLogText(file, message);
-  WriteLogText(file, kLineEnd);
+  // Every write goes to the end of the file, so that runs logging at the
+  // same time never write over each other's lines.
+  CheckIo(host::OpenAppend(name, file), kPlaceOpen);
+  if (created) {
+    WriteLogText(file, ShortString(kHeader) + DateToday() + kLineEnd + kRule + kLineEnd);
+  }
+  EntryLine line{{}, 0};
+  Append(line, ShortString(kEntryStart) + DateToday() + kDateTimeSeparator + TimeNow() + kMessageSeparator);
+  Append(line, message);
+  Append(line, kLineEnd);
+  CheckIo(host::Write(file, line.bytes, line.length), kPlaceWrite);
   CheckIo(host::Close(file), kPlaceClose);
 }
