@@ -1,0 +1,225 @@
+// SIGINT, SIGTERM and SIGHUP at the moments that matter: while the calendar
+// or a help pause waits for a key on a terminal (a pty), and while files
+// are being written. The terminal gets every mode back, and no file is left
+// half-written: a stamped file's old text is in the file or under its
+// temporary name, the shell's block file is the old one or the new one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr char kMouseOn[] = "\x1b[?1000h";
+constexpr char kMouseOff[] = "\x1b[?1000l";
+constexpr char kColoursBack[] = "\x1b[0m";
+constexpr char kCursorShown[] = "\x1b[?25h";
+
+struct PtyRun {
+  std::string output;       // every byte the program wrote to the terminal
+  size_t signalled_at = 0;  // how much of it came before the signal
+  int status = 0;           // as waitpid gives it
+  termios before{};         // the terminal's modes before the run
+  termios waiting{};        // while the program waited for a key
+  termios after{};          // after it ended
+};
+
+// Reads what the program writes until `text` has appeared (true) or about
+// five seconds have passed.
+bool ReadUntil(int master, std::string& output, const std::string& text) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (output.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Runs quillo with `args` on a fresh 80 x 25 pty, waits until it has drawn
+// `ready` and switched the keyboard to raw mode, then sends `signal_number`.
+PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number) {
+  PtyRun run;
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  winsize size{25, 80, 0, 0};
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> words = {QUILLO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string home = "QUILLO_HOME=" + dir;
+    std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"),
+                               const_cast<char*>("TERM=xterm"), const_cast<char*>(home.c_str()), nullptr};
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  tcgetattr(master, &run.before);
+  if (ReadUntil(master, run.output, ready)) {
+    // Raw mode comes with the first key read, just after the drawing.
+    for (int i = 0; i < 50; ++i) {
+      tcgetattr(master, &run.waiting);
+      if ((run.waiting.c_lflag & ICANON) == 0) break;
+      usleep(20000);
+    }
+  }
+  run.signalled_at = run.output.size();
+  kill(pid, signal_number);
+  ReadUntil(master, run.output, "\x01never\x01");  // to the end of its output
+  waitpid(pid, &run.status, 0);
+  tcgetattr(master, &run.after);
+  close(master);
+  return run;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct WaitCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string ready;  // drawn when the program waits
+  bool mouse;         // mouse reporting is on while it waits
+};
+
+TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
+  const WaitCase cases[] = {
+      {"help pause", {"?"}, "continue...", false},
+      {"calendar", {"CALENDAR"}, kMouseOn, true},
+  };
+  for (const WaitCase& c : cases) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number));
+      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number);
+      ASSERT_NE(run.output.find(c.ready), std::string::npos) << run.output;
+      EXPECT_EQ(run.waiting.c_lflag & (ICANON | ECHO), 0u) << "the key was awaited in raw mode";
+      // Ended by the signal, as the shell expects (128 + n).
+      EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << run.status;
+      EXPECT_TRUE(SameModes(run.before, run.after)) << "the terminal's modes are the ones it had";
+      const std::string last = run.output.substr(run.signalled_at);
+      if (c.mouse) {
+        EXPECT_NE(last.find(kMouseOff), std::string::npos) << "mouse reporting left on";
+      }
+      EXPECT_NE(last.find(kColoursBack), std::string::npos) << "colours left changed";
+      EXPECT_NE(last.find(kCursorShown), std::string::npos) << "cursor left hidden";
+    }
+  }
+}
+
+// Starts quillo with `args` in `dir`, without a terminal, and sends
+// `signal_number` after `delay_us`; gives the exit status.
+int SignalAfter(const std::string& dir, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                int signal_number, int delay_us) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<std::string> words = {QUILLO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "QUILLO_HOME=" + dir};
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  usleep(static_cast<useconds_t>(delay_us));
+  kill(pid, signal_number);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Signals at a spread of moments through a stamping run of a large screen
+// file: whenever it stops, the old text is whole in the file or under the
+// temporary name, or the file holds the whole new text.
+TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
+  std::string screen;
+  while (screen.size() < 4000000) screen += "\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n";
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  WriteFile(dir + "/LOGO.ANS", screen);
+  // How long a whole run takes here, to spread the signals over it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, {}, 0, 0), 0);
+  const int whole_us = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const std::string stamped = ReadFile(dir + "/LOGO.ANS");
+  ASSERT_NE(stamped, screen);
+  ASSERT_EQ(stamped.size(), screen.size());
+
+  int interrupted = 0;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 0; i < 24; ++i) {
+    WriteFile(dir + "/LOGO.ANS", screen);
+    unlink((dir + "/LOGO.$$$").c_str());
+    const int status = SignalAfter(dir, {"BBS", "LOGO"}, {}, signals[i % 3], whole_us * i / 20);
+    const std::string now = ReadFile(dir + "/LOGO.ANS");
+    if (PathExists(dir + "/LOGO.$$$")) {
+      ++interrupted;
+      EXPECT_EQ(ReadFile(dir + "/LOGO.$$$"), screen) << "signal at step " << i;
+      EXPECT_EQ(stamped.compare(0, now.size(), now), 0) << "the new file holds the start of the new text";
+    } else {
+      EXPECT_TRUE(now == screen || now == stamped) << "signal at step " << i << ", status " << status;
+    }
+  }
+  RecordProperty("interrupted_while_copying", interrupted);
+}
+
+// Signals at a spread of moments through DATEVAR runs: the block file is
+// always the whole old block or the whole new one.
+TEST(Signals, TheShellsBlockIsOldOrNewNeverHalfWritten) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  const std::string old_block = "PATH=/bin\0"s + std::string(4000, 'x') + "\0\0"s + std::string(100, '\0');
+  const std::string path = dir + "/shell.env";
+  const std::vector<std::string> env = {"QUILLO_SHELL_ENV=" + path};
+  WriteFile(path, old_block);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(SignalAfter(dir, {"DATEVAR"}, env, 0, 0), 0);
+  const int whole_us = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const std::string new_block = ReadFile(path);
+  ASSERT_NE(new_block, old_block);
+
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int i = 0; i < 30; ++i) {
+    WriteFile(path, old_block);
+    SignalAfter(dir, {"DATEVAR"}, env, signals[i % 3], whole_us * i / 24);
+    const std::string now = ReadFile(path);
+    EXPECT_TRUE(now == old_block || now == new_block) << "signal at step " << i << ": " << now.size() << " bytes";
+  }
+}
+
+}  // namespace
