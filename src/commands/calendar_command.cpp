@@ -5,7 +5,7 @@
 
 #include "app/driver.h"
 #include "app/exit.h"
-#include "commands/parent_env.h"
+#include "commands/env_commands.h"
 #include "datelib/calendar_browser.h"
 #include "datelib/calendar_layout.h"
 #include "datelib/date_strings.h"
@@ -16,9 +16,6 @@ namespace {
 
 constexpr char kSelected[] = "Selected: ";
 constexpr char kJulian[] = "    Julian: ";
-constexpr char kDateName[] = "cDATE";
-constexpr char kDateSet[] = "cDate Env Var set...";
-constexpr char kDateNotSet[] = "Error setting cDate variable!";
 constexpr char kCalendarTitle[] = "Quillo Calendar";
 
 constexpr uint8_t kNormalColour = 2;
@@ -61,10 +58,9 @@ void CalendarCommand() {
 
   if (CalendarToEnv) {
     CurrentAttr = kNormalColour;
-    // An empty value after ESC removes CDATE from the shell's environment.
-    EnvBlock block;
-    ParentEnvironment(block);
-    WriteLine(SetEnvVar(block, kDateName, chosen) ? kDateSet : kDateNotSet);
+    // An empty value after ESC removes CDATE from the shell's environment;
+    // the calendar's report is shown whatever DisplayOn says.
+    StoreShellDate(chosen, true);
   }
 
   QuitProgram(kExitNoArgument);

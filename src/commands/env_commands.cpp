@@ -21,21 +21,25 @@ constexpr char kTimeSet[] = "cTime Env Var set...";
 constexpr char kTimeNotSet[] = "Error setting cTime variable!";
 
 // Looks the parent's block up afresh for each variable, as DT needs.
-void SetShellVar(const char* name, const ShortString& value, const char* done, const char* failed) {
+void SetShellVar(const char* name, const ShortString& value, bool report, const char* done, const char* failed) {
   EnvBlock block;
   ParentEnvironment(block);
   const bool ok = SetEnvVar(block, name, value);
-  if (Settings.DisplayOn) WriteLine(ok ? done : failed);
+  if (report) WriteLine(ok ? done : failed);
 }
 
 }  // namespace
 
+void StoreShellDate(const ShortString& value, bool report) {
+  SetShellVar(kDateName, value, report, kDateSet, kDateNotSet);
+}
+
 void SetDateVar() {
   CurrentAttr = kNormalColour;
-  SetShellVar(kDateName, DateToday(), kDateSet, kDateNotSet);
+  StoreShellDate(DateToday(), Settings.DisplayOn);
 }
 
 void SetTimeVar() {
   CurrentAttr = kNormalColour;
-  SetShellVar(kTimeName, DropSeconds(TimeAmPm(TimeNow())), kTimeSet, kTimeNotSet);
+  SetShellVar(kTimeName, DropSeconds(TimeAmPm(TimeNow())), Settings.DisplayOn, kTimeSet, kTimeNotSet);
 }
