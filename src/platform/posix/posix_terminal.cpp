@@ -161,10 +161,11 @@ void EnterRawMode() {
   if (!stdin_terminal || !have_saved_modes || raw_mode) return;
   struct termios& raw = raw_modes;
   raw = saved_modes;
-  // Bytes as typed, no echo, no line editing; Ctrl-C still interrupts
-  // (the signal handler puts the terminal back).
+  // Bytes as typed, no echo, no line editing. Ctrl-C and Ctrl-Z are keys,
+  // as they were on DOS with break checking off; signals sent from
+  // outside still end the run with the terminal put back.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   raw_mode = 1;

@@ -94,13 +94,15 @@ TEST_F(Terminal, KeysAreReadRawAndEscEndsThePause) {
   EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
 }
 
-TEST_F(Terminal, InterruptRestoresTheTerminal) {
-  // The shell survives the interrupt (trap) and records the modes after.
+TEST_F(Terminal, CtrlCIsAKeyWhileKeysAreRead) {
+  // Ctrl-C answers the pause like any other key; ESC then quits as usual.
   Start("trap : INT; stty -a > before; " QUILLO_BINARY " '?'; echo \"rc=$?\"; stty -a > after");
   ASSERT_TRUE(WaitFor("ESC"));
   usleep(200000);
   std::system((tmux_ + "send-keys C-c").c_str());
-  ASSERT_TRUE(WaitFor("rc=130"));
+  ASSERT_TRUE(WaitFor("QUILLO DOYNAME"));
+  std::system((tmux_ + "send-keys Escape").c_str());
+  ASSERT_TRUE(WaitFor("rc=0"));
   EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
 }
 
