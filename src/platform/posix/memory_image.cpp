@@ -39,6 +39,17 @@ std::vector<uint8_t> g_image;
 uint16_t g_own_psp = 0;
 ShellBlock g_shell;
 MemoryAccessTrace g_trace = {false, 0, 0};
+// Most commands never look at the shell's environment, so the image is
+// laid out when the first access needs it, not at start-up.
+bool g_image_pending = false;
+
+void BuildImage();
+
+void EnsureImage() {
+  if (!g_image_pending) return;
+  g_image_pending = false;
+  BuildImage();
+}
 
 uint32_t Linear(uint16_t segment, uint16_t offset) { return static_cast<uint32_t>(segment) * 16 + offset; }
 
@@ -52,11 +63,13 @@ void Note(uint32_t address) {
 }
 
 uint8_t Read(uint32_t address) {
+  EnsureImage();
   Note(address);
   return address < g_image.size() ? g_image[address] : 0;
 }
 
 void Write(uint32_t address, uint8_t value) {
+  EnsureImage();
   Note(address);
   if (address < g_image.size()) g_image[address] = value;
 }
@@ -169,9 +182,19 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-void ClearMemoryImage(uint16_t own_psp, uint16_t first_mcb) { ResetImage(own_psp, first_mcb); }
+void ClearMemoryImage(uint16_t own_psp, uint16_t first_mcb) {
+  g_image_pending = false;
+  ResetImage(own_psp, first_mcb);
+}
 
 void StartMemoryImage() {
+  g_shell = ShellBlock();
+  g_image_pending = true;
+}
+
+namespace {
+
+void BuildImage() {
   // The shell's PSP, its environment, the program's environment copy and
   // PSP, and the rest of conventional memory free, in that order.
   const uint16_t shell_psp = kFirstMcbSegment + 1;
@@ -212,6 +235,8 @@ void StartMemoryImage() {
   g_own_psp = own_psp;
   PutMcb(mcb, kLastBlock, 0, static_cast<uint16_t>(kImageBytes / 16 - mcb - 1));
 }
+
+}  // namespace
 
 bool FinishMemoryImage() {
   if (!g_shell.present) return true;
@@ -260,7 +285,10 @@ void FillBytes(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value)
   for (uint16_t i = 0; i < count; ++i) PokeByte(segment, static_cast<uint16_t>(offset + i), value);
 }
 
-uint16_t OwnPsp() { return g_own_psp; }
+uint16_t OwnPsp() {
+  EnsureImage();
+  return g_own_psp;
+}
 
 void ListOfLists(uint16_t& segment, uint16_t& offset) {
   segment = kListOfListsSegment;

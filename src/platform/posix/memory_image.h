@@ -14,7 +14,8 @@ constexpr uint32_t kImageBytes = 0xA0000;
 // The largest block the shell's environment file may fill (FFFh paragraphs).
 constexpr uint32_t kLargestEnvironment = 65520;
 
-// Builds the image at start-up, the shell's block from QUILLO_SHELL_ENV.
+// Start-up: the image is built on its first use, the shell's block from
+// QUILLO_SHELL_ENV.
 void StartMemoryImage();
 // When the shell's block changed, writes it back to its file (a new file
 // beside it, renamed over it). A failure is reported on standard error and
