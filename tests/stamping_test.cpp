@@ -131,11 +131,20 @@ TEST(Stamping, ANameWithoutExtensionIsStampedThroughDotDollars) {
   mkdir(sub.c_str(), 0755);
   WriteFile(sub + "/bulletin", "~x~");
   WriteFile(dir + "/.$$$", "someone else's file");
+  WriteFile(sub + "/bulletin.$$$", "not a temporary name");
   const RunResult result = RunIn(dir, {"TEXT", "news.d/bulletin"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(ReadFile(sub + "/bulletin"), "~01/22/96~");
   EXPECT_FALSE(PathExists(sub + "/.$$$"));
   EXPECT_EQ(ReadFile(dir + "/.$$$"), "someone else's file");
+  EXPECT_EQ(ReadFile(sub + "/bulletin.$$$"), "not a temporary name");
+
+  // A ".$$$" beside the file is the temporary name taken: nothing changes.
+  WriteFile(sub + "/.$$$", "an earlier run's text");
+  const RunResult taken = RunIn(dir, {"TEXT", "news.d/bulletin"});
+  EXPECT_EQ(taken.status, 5);
+  EXPECT_EQ(ReadFile(sub + "/bulletin"), "~01/22/96~");
+  EXPECT_EQ(ReadFile(sub + "/.$$$"), "an earlier run's text");
 }
 
 TEST(Stamping, ALeftoverTemporaryFileStopsTheRunWithNothingChanged) {

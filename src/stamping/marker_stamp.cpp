@@ -54,17 +54,19 @@ ShortString TimeReplacement() { return DropSeconds(TimeAmPm(TimeNow())); }
 constexpr int kPathNotFound = 3;
 constexpr uint16_t kPlaceTemporaryName = 0x0500;
 
-// The name up to its first "." with ".$$$" after it. Only the last part of
+// The name up to its first "." with ".$$$" after it; a name without any
+// "." keeps nothing of itself and gives just ".$$$". Only the last part of
 // the path counts, so the temporary file stays in the file's own directory.
 // A name too long for the text would be cut to some other name; DOS
 // refused such a path as one it could not find.
 ShortString TemporaryName(const ShortString& name) {
   const PathParts parts = SplitPath(name);
+  const ShortString kept = parts.Extension.Empty() ? ShortString() : parts.Name;
   const ShortString extension(kTemporaryExtension);
-  if (parts.Directory.Length() + parts.Name.Length() + extension.Length() > ShortString::kCapacity) {
+  if (parts.Directory.Length() + kept.Length() + extension.Length() > ShortString::kCapacity) {
     RunTimeError(kPathNotFound, kPlaceTemporaryName);
   }
-  return parts.Directory + parts.Name + extension;
+  return parts.Directory + kept + extension;
 }
 
 }  // namespace
