@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/run_binary.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
@@ -57,6 +58,21 @@ TEST(Help, TheSecondCodeOfAnExtendedKeyAnswersNoPause) {
   // fifth pause then meets the end of input and quits.
   EXPECT_EQ(Help("\x1b[A" "abc").status, 0);
   EXPECT_EQ(Help("\x1b[A" "abcd").status, 100);
+}
+
+TEST(Help, KeysTypedAheadOnATerminalAnswerNoPause) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(std::string(QUILLO_BINARY) + " '?'; echo \"rc=$?\"");
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor(kPrompt));
+  // Three keys at once: the first answers the pause, the others are dropped.
+  pane.SendKeys("abc");
+  ASSERT_TRUE(pane.WaitFor("QUILLO DOYNAME"));
+  usleep(300000);
+  EXPECT_FALSE(pane.Shows("QUILLO TIMEVAR")) << "the third page was not asked for";
+  EXPECT_TRUE(pane.Shows(kPrompt));
+  pane.SendKeys("Escape");
+  EXPECT_TRUE(pane.WaitFor("rc=0"));
 }
 
 TEST(Help, CalendarKeysEndWithoutFarewell) {
