@@ -57,7 +57,8 @@ quillo() {
   local __q_date __q_has_date __q_time __q_has_time
   local __q_old_date __q_old_has_date __q_old_time __q_old_has_time
   __q_file=$(command mktemp "${TMPDIR:-/tmp}/quillo-env.XXXXXX") || return 1
-  if ! __quillo_write_block > "$__q_file"; then
+  # The file is there already (mktemp made it): written even under noclobber.
+  if ! __quillo_write_block >| "$__q_file"; then
     command rm -f -- "$__q_file"
     return 1
   fi

@@ -75,6 +75,16 @@ TEST(ShellIntegration, DatevarTimevarAndDtLeaveTheirVariables) {
   }
 }
 
+// Options a caller's shell may have set do not stop the function.
+TEST(ShellIntegration, WorksUnderTheCallersShellOptions) {
+  for (const char* shell : kShells) {
+    for (const char* options : {"set -o noclobber", "set -eu"}) {
+      const ShellRun run = RunShell(shell, std::string(options) + "\nquillo DATEVAR >/dev/null; rc=$?\n" + kShowBoth);
+      EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell << " " << options << run.result.err;
+    }
+  }
+}
+
 TEST(ShellIntegration, ANewValueReplacesAnExportedOne) {
   for (const char* shell : kShells) {
     const ShellRun run = RunShell(shell, "export CDATE='x y'\nquillo DATEVAR >/dev/null; rc=$?\n"s + kShowBoth);
