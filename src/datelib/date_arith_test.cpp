@@ -85,6 +85,38 @@ TEST_F(DateArith, InvalidDatesEndWithError220) {
   }
 }
 
+// The first of the year that DayOfYear counts from is written in the
+// order and separator of each format (Quebec keeps "/"); only the report
+// of an invalid date shows it.
+TEST_F(DateArith, DayOfYearReportsItsFirstOfYearInTheFormat) {
+  struct Case {
+    uint8_t format;
+    bool century_on;
+    const char* date;
+    const char* context;
+  };
+  const Case cases[] = {
+      {0, false, "02/30/96", "[DateDiff(02/30/96,01/01/96)]"},
+      {1, false, "96.02.30", "[DateDiff(96.02.30,96.01.01)]"},
+      {2, false, "30/02/96", "[DateDiff(30/02/96,01/01/96)]"},
+      {3, false, "30-02-96", "[DateDiff(30-02-96,01-01-96)]"},
+      {4, false, "30.02.96", "[DateDiff(30.02.96,01.01.96)]"},
+      {5, true, "30.02.96", "[DateDiff(30.02.96,01.01.1996)]"},
+      {6, false, "30.02.96", "[DateDiff(30.02.96,01.01.96)]"},
+      {7, false, "30.02.96", "[DateDiff(30.02.96,01/01/96)]"},
+      {8, false, "30.02.96", "[DateDiff(30.02.96,01.01.96)]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context);
+    DateFormat = c.format;
+    CenturyOn = c.century_on;
+    const FatalReport report = RunReportingFatal([&] { DayOfYear(c.date); });
+    EXPECT_TRUE(report.ended);
+    EXPECT_EQ(report.code, 220);
+    EXPECT_EQ(report.context, c.context);
+  }
+}
+
 TEST_F(DateArith, WeekDayIsGregorianForEveryDate) {
   struct Case {
     int16_t century;
