@@ -1,0 +1,56 @@
+// The colours of the command help, the calendar key screen and MAKEHELP's
+// lines, read from the screen's cells after a whole run in-process.
+#include "app/help.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/program_run.h"
+#include "toolkit/screen.h"
+
+namespace {
+
+constexpr char kSeparator[] = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+
+class HelpColours : public ::testing::Test {
+ protected:
+  void TearDown() override { ForgetWholeProgram(); }
+};
+
+TEST_F(HelpColours, TheFirstPageIsGreenUnderALightGreenBanner) {
+  EXPECT_EQ(RunWholeProgram({"?"}, "").code, 0);  // the end of the keys is ESC
+  EXPECT_EQ(RowReading(kBannerLine), 1);
+  EXPECT_EQ(AttrOfLine(kBannerLine), 10);
+  EXPECT_EQ(AttrOfLine("Command Help"), 2);
+  EXPECT_EQ(AttrOfLine("QUILLO SHOWCFG  - Display current configuration settings"), 2);
+  EXPECT_EQ(AttrOfLine(kSeparator), 2);
+}
+
+TEST_F(HelpColours, CalendarKeysAreCyanWithYellowEndLines) {
+  EXPECT_EQ(RunWholeProgram({"CALENDAR?"}, "").code, 0);
+  EXPECT_EQ(RowReading(kBannerLine), 1);
+  EXPECT_EQ(AttrOfLine(kBannerLine), 11);
+  EXPECT_EQ(AttrOfLine("  Calendar Command Keys"), 3);
+  EXPECT_EQ(AttrOfLine("  RtArrow/LftArrow  - Increment/Decrement Day"), 3);
+  EXPECT_EQ(AttrOfLine("  <+->              - Advance or Back one day"), 3);
+  EXPECT_EQ(AttrOfLine("Pressing ESCape will exit the Calendar."), 14);
+  EXPECT_EQ(AttrOfLine("Pressing ENTER on a date, will exit and display the date chosen."), 14);
+  EXPECT_EQ(CurrentAttr, 7);
+}
+
+TEST_F(HelpColours, MakeHelpWritesItsLinesInLightGreen) {
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  const std::string here = MakeTempDir();
+  ASSERT_EQ(chdir(here.c_str()), 0);
+  const ProgramRun run = RunWholeProgram({"MAKEHELP"}, "");
+  ASSERT_EQ(chdir(before), 0);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(AttrOfLine("Creating Help File: QUILLO.HLP"), 10);
+  EXPECT_EQ(AttrOfLine("Done!"), 10);
+  EXPECT_TRUE(PathExists(here + "/QUILLO.HLP"));
+}
+
+}  // namespace
