@@ -2,6 +2,12 @@
 // argument checks, the invalid command, the farewell and the exit codes.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -152,6 +158,79 @@ TEST(Driver, OddWordsNeverCrashIt) {
     const RunResult result = RunQuillo(options);
     EXPECT_TRUE(result.status == 0 || result.status == 99) << args[0].substr(0, 20) << ": " << result.status;
     EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+  }
+}
+
+// Runs quillo with `args` on an 80 x 25 pty, where the alert tone rings
+// the terminal bell once for each of its beeps; gives all it wrote.
+std::string OutputOnTerminal(const std::vector<std::string>& args, const char* config) {
+  const std::string dir = MakeTempDir();
+  if (config != nullptr) WriteFile(dir + "/QUILLO.CFG", config);
+  winsize size{25, 80, 0, 0};
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> words = {QUILLO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string home = "QUILLO_HOME=" + dir;
+    std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"),
+                               const_cast<char*>("TERM=xterm"), home.data(), nullptr};
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  std::string output;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program has ended
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return output;
+}
+
+struct ToneCase {
+  std::vector<std::string> args;
+  const char* config;   // QUILLO.CFG, none when null
+  const char* message;  // the start of the line the tone comes before
+  int bells;            // three for each alert tone
+};
+
+// The alert tone sounds before the driver's messages and the D2J and DATE
+// errors, also under NODISPLAY; the not-found line of the configuration
+// and J2D's invalid number have none.
+TEST(Driver, TheAlertToneSoundsBeforeErrorMessagesOnly) {
+  const ToneCase cases[] = {
+      {{}, nullptr, "QUILLO ?", 3},
+      {{"TIME"}, nullptr, "QUILLO.CFG not found!", 0},
+      {{"nope"}, "", "Invalid", 3},
+      {{"DATENAME"}, "", "Must", 3},
+      {{"BBS", "logo"}, "", "Could", 3},
+      {{"D2J"}, "NODISPLAY\r\n", "Must", 3},
+      {{"D2J", "1/32/96"}, "", "Invalid", 3},
+      {{"DATE", "1/32/96"}, "NODISPLAY\r\n", "Invalid", 3},
+      {{"J2D", "x"}, "", "Invalid", 0},
+  };
+  for (const ToneCase& c : cases) {
+    const std::string output = OutputOnTerminal(c.args, c.config);
+    const std::string what = c.args.empty() ? "(no argument)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    int bells = 0;
+    for (const char ch : output) bells += ch == '\a';
+    EXPECT_EQ(bells, c.bells) << what;
+    const size_t message = output.find(c.message);
+    ASSERT_NE(message, std::string::npos) << what;
+    if (bells > 0) {
+      EXPECT_LT(output.rfind('\a'), message) << what << ": the tone comes first";
+    }
   }
 }
 
