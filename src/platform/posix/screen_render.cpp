@@ -13,15 +13,20 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == 0; }
 
+// The light grey background, the one light background of the eight.
+constexpr int kLightBackground = 7;
+
 // The colours of a PC attribute: foreground bits 0-3, background 4-6,
-// blink 7. Monochrome shows bright as bold and any background as reverse.
+// blink 7. Monochrome shows bright as bold and, as the monochrome adapter
+// did, only the light background as reverse: the calendar's black-on-cyan
+// days stay plain, so its black-on-grey highlight stands out.
 std::string AttributeSequence(uint8_t attribute, bool monochrome) {
   const int fg = attribute & 0x0F;
   const int bg = (attribute >> 4) & 0x07;
   std::string s = "\x1b[0";
   if (monochrome) {
     if (fg >= 8) s += ";1";
-    if (bg != 0) s += ";7";
+    if (bg == kLightBackground) s += ";7";
   } else {
     s += ";" + std::to_string(fg >= 8 ? 90 + kAnsiColour[fg - 8] : 30 + kAnsiColour[fg]);
     s += ";" + std::to_string(40 + kAnsiColour[bg]);

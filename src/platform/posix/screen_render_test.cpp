@@ -65,6 +65,18 @@ TEST(RenderFrame, MonochromeUsesBoldAndReverse) {
   EXPECT_NE(frame.find("\x1b[0;1ma\x1b[0;7mb\x1b[0m "), std::string::npos);
 }
 
+TEST(RenderFrame, MonochromeReversesOnlyTheLightBackground) {
+  // The calendar without colour: days black on cyan, the highlighted day
+  // black on light grey; only the highlight may be reverse video.
+  TerminalPicture picture;
+  Cells screen;
+  screen.Put(1, 1, "21", 0x30);
+  screen.Put(3, 1, "22", 0x70);
+  screen.Put(5, 1, "23", 0x1F);
+  const std::string frame = RenderFrame(picture, screen.c, 1, 1, true, 437, true, 80, 25);
+  EXPECT_NE(frame.find("\x1b[0m21\x1b[0;7m22\x1b[0;1m23"), std::string::npos);
+}
+
 TEST(RenderFrame, SmallTerminalGetsOnlyWhatFitsAndResizeRedraws) {
   TerminalPicture picture;
   Cells screen;
