@@ -34,13 +34,15 @@ std::string Padded(std::string text, size_t size) {
   return text;
 }
 
-// Runs the calendar with `keys` on standard input, an empty configuration
-// and, when `block` is given, the shell's environment in a block file.
+// Runs the calendar with `keys` on standard input, the configuration
+// `config` (empty unless given) and, when `block` is given, the shell's
+// environment in a block file.
 CalendarRun RunCalendar(const std::vector<std::string>& args, const std::string& keys,
-                        const std::string* block = nullptr, const std::vector<std::string>& env = {}) {
+                        const std::string* block = nullptr, const std::vector<std::string>& env = {},
+                        const std::string& config = "") {
   CalendarRun run;
   const std::string dir = MakeTempDir();
-  WriteFile(dir + "/QUILLO.CFG", "");
+  WriteFile(dir + "/QUILLO.CFG", config);
   RunOptions options;
   options.args = args;
   options.input = keys;
@@ -116,6 +118,12 @@ TEST(Calendar, EnvironmentSetsOrRemovesCdate) {
   EXPECT_EQ(run.result.status, 100);
   EXPECT_EQ(ResultLines(run.result), (Lines{kDateSet})) << run.result.out;
   EXPECT_EQ(run.block, Padded("PATH=/bin\0\0"s, 64));
+
+  // NODISPLAY silences neither the calendar's lines nor its report.
+  run = RunCalendar({"CALENDAR", "E"}, "\033[C\r", &block, {}, "NODISPLAY\r\n");
+  EXPECT_EQ(run.result.status, 100);
+  EXPECT_EQ(ResultLines(run.result), (Lines{"Selected: 01/16/96", kDateSet})) << run.result.out;
+  EXPECT_EQ(run.block, Padded("PATH=/bin\0CDATE=01/16/96\0\0"s, 64));
 
   // No shell environment: the error line, and still 100.
   run = RunCalendar({"CALENDAR", "E"}, "\r");

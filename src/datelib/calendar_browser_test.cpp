@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -280,6 +281,38 @@ TEST_F(CalendarBrowserTest, ScreenCursorWindowAndMouseComeBackAsTheyWere) {
   EXPECT_EQ(CursorShape(), 0x0E0F);
   // The mouse stack is balanced: one more pop would be a fatal error.
   EXPECT_EQ(ExitOf([] { PopMouse(); }).code, 218);
+}
+
+TEST_F(CalendarBrowserTest, ABoxWithAShadowPutsBackTheScreenUnderTheShadowToo) {
+  FillScreen('.');
+  SetupCalendar(30, 9, 15, 1, 0xA1, "Quillo Calendar");
+  TestSetInput(kPgDn + kEnter);
+  EXPECT_EQ(Text(BrowseCalendar("01/15/96")), "02/15/96");
+  // The shadow falls on column 63 and row 20; they come back with the rest.
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(ScreenCell(column, row).character, '.') << column << "," << row;
+      ASSERT_EQ(ScreenCell(column, row).attribute, 0x30) << column << "," << row;
+    }
+  }
+}
+
+TEST_F(CalendarBrowserTest, TheMonochromeStartShapeComesBackAsTheUnderline) {
+  struct Case {
+    bool monochrome;
+    uint16_t shape;
+    uint16_t after;
+  };
+  const Case cases[] = {{true, 0x0607, 0x0C0D}, {true, 0x0E0F, 0x0E0F}, {false, 0x0607, 0x0607}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.monochrome) + " " + std::to_string(c.shape));
+    if (c.monochrome) setenv("NO_COLOR", "1", 1);
+    SetCursorShape(c.shape);
+    TestSetInput(kEnter);
+    BrowseCalendar("01/15/96");
+    unsetenv("NO_COLOR");
+    EXPECT_EQ(CursorShape(), c.after);
+  }
 }
 
 TEST_F(CalendarBrowserTest, ASmallerWindowOfTheCallerComesBack) {
