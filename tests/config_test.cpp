@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -207,6 +208,26 @@ TEST(ReadConfig, ALocationTooLongForTheFileNamesIsARunTimeError) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err.rfind("Runtime error 003 at ", 0), 0u) << result.err;
   EXPECT_EQ(system(("test -z \"$(ls -A " + dir + ")\"").c_str()), 0) << "nothing written there";
+}
+
+// However long the program's directory, the "Reading Config" line leaves
+// nothing behind, also when it wraps onto the rows below (and when the
+// progress square itself wraps at the end of a row).
+TEST(ReadConfig, TheProgressLineDisappearsWhateverItsLength) {
+  for (const size_t length : {49u, 50u, 51u, 66u, 129u, 130u, 200u}) {
+    std::string dir = MakeTempDir();
+    while (dir.size() + 1 < length) dir += "/" + std::string(std::min<size_t>(length - dir.size() - 2, 40), 'd');
+    ASSERT_EQ(dir.size() + 1, length);
+    ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+    WriteFile(dir + "/QUILLO.CFG", "COUNTRY=2\r\n");
+    RunOptions options;
+    options.args = {"SHOWDATE"};
+    options.faketime = kMonday;
+    options.env = {"QUILLO_HOME=" + dir};
+    const RunResult result = RunQuillo(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(LinesAfterBanner(result), Lines{"22/01/96"}) << "location of " << length << ":\n" << result.out;
+  }
 }
 
 // Binary data, NUL bytes, very long lines and no line ends at all: the run

@@ -155,6 +155,7 @@ void ReadConfig() {
   }
   ConfigReader reader{};
   CheckIo(host::OpenRead(name, reader.handle), kPlaceOpen);
+  const int first_row = CursorRow();
   WriteText(ShortString(kReading) + Settings.Location + kConfigName + kReadingEnd);
   ShortString line;
   while (ReadConfigLine(reader, line)) {
@@ -163,9 +164,14 @@ void ReadConfig() {
     WriteText(kProgressErase);
   }
   CheckIo(host::Close(reader.handle), kPlaceClose);
-  // The "Reading Config" line disappears; output goes on at its start.
-  WriteText("\r");
-  ClearToLineEnd();
+  // The "Reading Config" line disappears; output goes on at its start. A
+  // long location wraps it (and the progress square) onto the rows below:
+  // each of them is cleared too. At start-up it stands below the banner,
+  // far from the bottom, so it never scrolls the screen.
+  for (int row = CursorRow(); row >= first_row; --row) {
+    GotoCell(1, row);
+    ClearToLineEnd();
+  }
 }
 
 void ShowConfig() {
