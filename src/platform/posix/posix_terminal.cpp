@@ -124,7 +124,9 @@ void StartTerminal() {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  // SIGPIPE: the transcript's reader may be gone while the keyboard is
+  // still raw on the terminal.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     // A signal the caller ignores (a background job's interrupt) stays
     // ignored.
     struct sigaction old;

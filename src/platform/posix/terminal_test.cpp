@@ -106,4 +106,16 @@ TEST_F(Terminal, CtrlCIsAKeyWhileKeysAreRead) {
   EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
 }
 
+TEST_F(Terminal, TerminalIsRestoredWhenTheTranscriptsReaderIsGone) {
+  // The screen is drawn on the terminal and the keys read raw there; the
+  // transcript then meets a closed pipe.
+  Start("stty -a > before; " QUILLO_BINARY " '?' | true; stty -a > after; echo done");
+  ASSERT_TRUE(WaitFor("ESC"));
+  usleep(200000);
+  std::system((tmux_ + "send-keys Escape").c_str());
+  ASSERT_TRUE(WaitFor("done"));
+  EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+  EXPECT_FALSE(ReadAll(dir_ + "/after").empty());
+}
+
 }  // namespace
