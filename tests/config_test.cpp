@@ -210,6 +210,23 @@ TEST(ReadConfig, ALocationTooLongForTheFileNamesIsARunTimeError) {
   EXPECT_EQ(system(("test -z \"$(ls -A " + dir + ")\"").c_str()), 0) << "nothing written there";
 }
 
+// A directory longer than a text can hold fails the same way: the files
+// never move to the current directory or to a cut path.
+TEST(ReadConfig, ALocationLongerThanATextIsARunTimeError) {
+  std::string dir = MakeTempDir();
+  while (dir.size() < 300) dir += "/d" + std::to_string(dir.size());
+  ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
+  const std::string cwd = MakeTempDir();
+  RunOptions options;
+  options.args = {"DOW"};
+  options.faketime = kMonday;
+  options.env = {"QUILLO_HOME=" + dir};
+  options.directory = cwd;
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_FALSE(PathExists(cwd + "/QUILLO.ERR"));
+}
+
 // However long the program's directory, the "Reading Config" line leaves
 // nothing behind, also when it wraps onto the rows below (and when the
 // progress square itself wraps at the end of a row).

@@ -143,6 +143,23 @@ TEST(Driver, ShowDateEndsWithoutFarewell) {
   EXPECT_EQ(AfterBanner(result), (std::vector<std::string>{kNoConfig, "01/22/96"}));
 }
 
+TEST(Driver, AWordTooLongForATextIsRefusedBeforeAnythingRuns) {
+  const std::string dir = MakeTempDir();
+  const std::string name = std::string(300, 'n') + ".txt";
+  // Cut to 255 characters the name would be this other, existing file.
+  WriteFile(dir + "/" + name.substr(0, 255), "keep ~old~\n");
+  RunOptions options;
+  options.args = {"TEXT", name};
+  options.directory = dir;
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 99);
+  EXPECT_EQ(result.err, "quillo: argument 2 is longer than 255 characters\n");
+  EXPECT_EQ(ReadFile(dir + "/" + name.substr(0, 255)), "keep ~old~\n");
+  // Words past the third are never read, whatever their length.
+  options.args = {"SHOWDATE", "x", "y", std::string(1000, 'z')};
+  EXPECT_EQ(RunQuillo(options).status, 0);
+}
+
 TEST(Driver, OddWordsNeverCrashIt) {
   const std::vector<std::vector<std::string>> lines = {
       {std::string(4000, 'x')},

@@ -1,13 +1,36 @@
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include "app/driver.h"
 #include "platform/posix/posix_host.h"
 
+namespace {
+
+// The words the program reads (the command word and two arguments) must
+// fit its 255-character texts: a file name cut to fit could name another,
+// existing file.
+constexpr int kWordsRead = 3;
+constexpr size_t kLongestWord = 255;
+constexpr int kCommandError = 99;
+
+bool WordsFit(int argc, char** argv) {
+  for (int n = 1; n < argc && n <= kWordsRead; ++n) {
+    if (std::strlen(argv[n]) > kLongestWord) {
+      std::fprintf(stderr, "quillo: argument %d is longer than %zu characters\n", n, kLongestWord);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   int32_t code = 0;
   std::string error_line;
+  if (!WordsFit(argc, argv)) return kCommandError;
   PosixStart(argc, argv);
   try {
     RunProgram();

@@ -119,8 +119,10 @@ ShortString ProgramDirectory() {
     const size_t slash = program_path.rfind('/');
     if (slash != std::string::npos) dir = program_path.substr(0, slash + 1);
   }
-  // A directory cut to fit would name another place: better none.
-  if (dir.size() > static_cast<size_t>(ShortString::kCapacity)) return ShortString();
+  // A directory too long for a text is handed on at full length, so that
+  // every file name made from it fails as "path not found" instead of
+  // quietly naming another place (the current directory, or a cut path).
+  if (dir.size() > static_cast<size_t>(ShortString::kCapacity)) dir.resize(ShortString::kCapacity);
   return Short(dir);
 }
 
