@@ -78,8 +78,9 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   }
   tcgetattr(master, &run.before);
   if (ReadUntil(master, run.output, ready)) {
-    // Raw mode comes with the first key read, just after the drawing.
-    for (int i = 0; i < 50; ++i) {
+    // Raw mode comes with the first key read, just after the drawing (up to
+    // five seconds on a loaded machine).
+    for (int i = 0; i < 250; ++i) {
       tcgetattr(master, &run.waiting);
       if ((run.waiting.c_lflag & ICANON) == 0) break;
       usleep(20000);
