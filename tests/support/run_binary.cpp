@@ -1,6 +1,7 @@
 #include "support/run_binary.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,18 @@ std::string DrainFd(int fd) {
 }
 
 }  // namespace
+
+std::string FakeTimeLibrary() {
+  glob_t found{};
+  std::string library;
+  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    library = found.gl_pathv[0];
+  } else if (PathExists("/usr/lib/faketime/libfaketime.so.1")) {
+    library = "/usr/lib/faketime/libfaketime.so.1";
+  }
+  globfree(&found);
+  return library;
+}
 
 std::string MakeTempDir() {
   char pattern[] = "/tmp/quillo-test-XXXXXX";
@@ -52,16 +65,21 @@ bool PathExists(const std::string& path) {
 RunResult RunQuillo(const RunOptions& options) {
   const std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
   const std::string directory = options.directory.empty() ? MakeTempDir() : options.directory;
-  std::vector<std::string> argv_strings;
+  std::vector<std::string> argv_strings = {binary};
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
   if (!options.faketime.empty()) {
-    // -f hands the time to the library as it stands, and a plain date there
-    // freezes the clock (the wrapper alone lets it run on from that moment).
-    argv_strings = {"faketime", "-f", options.faketime, binary};
-  } else {
-    argv_strings = {binary};
+    // The clock library is preloaded directly: the faketime wrapper's
+    // shared semaphore fails now and then when many runs start at once. A
+    // plain date in FAKETIME freezes the clock at that moment.
+    const std::string library = FakeTimeLibrary();
+    if (library.empty()) {
+      argv_strings = {"faketime", "-f", options.faketime, binary};
+    } else {
+      env_strings.push_back("LD_PRELOAD=" + library);
+      env_strings.push_back("FAKETIME=" + options.faketime);
+    }
   }
   for (const auto& a : options.args) argv_strings.push_back(a);
-  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
   // The configuration file and the error log live in the test's own
   // directory unless the test says otherwise.
   bool home_given = false;

@@ -25,6 +25,9 @@ struct RunOptions {
 
 RunResult RunQuillo(const RunOptions& options);
 
+// The path of the clock-moving library faketime preloads; empty when it is
+// not installed.
+std::string FakeTimeLibrary();
 // A fresh temporary directory, removed by the caller or left for the OS.
 std::string MakeTempDir();
 void WriteFile(const std::string& path, const std::string& content);
