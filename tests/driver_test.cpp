@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_run.h"
 #include "support/run_binary.h"
 #include "support/transcript_lines.h"
 
@@ -183,22 +183,8 @@ TEST(Driver, OddWordsNeverCrashIt) {
 std::string OutputOnTerminal(const std::vector<std::string>& args, const char* config) {
   const std::string dir = MakeTempDir();
   if (config != nullptr) WriteFile(dir + "/QUILLO.CFG", config);
-  winsize size{25, 80, 0, 0};
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> words = {QUILLO_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string home = "QUILLO_HOME=" + dir;
-    std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"),
-                               const_cast<char*>("TERM=xterm"), home.data(), nullptr};
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = StartOnPty(args, dir, master);
   std::string output;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < end) {

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_run.h"
 #include "support/run_binary.h"
 
 namespace {
@@ -60,22 +60,8 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   PtyRun run;
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
-  winsize size{25, 80, 0, 0};
   int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> words = {QUILLO_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string home = "QUILLO_HOME=" + dir;
-    std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"),
-                               const_cast<char*>("TERM=xterm"), const_cast<char*>(home.c_str()), nullptr};
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  const pid_t pid = StartOnPty(args, dir, master);
   tcgetattr(master, &run.before);
   if (ReadUntil(master, run.output, ready)) {
     // Raw mode comes with the first key read, just after the drawing (up to

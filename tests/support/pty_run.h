@@ -1,0 +1,31 @@
+// The built program on a fresh 80 x 25 pseudo-terminal, for tests that need
+// a real terminal but no tmux.
+#pragma once
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+// Starts quillo with `args` on a new pty, in `dir`, which is also its
+// QUILLO_HOME (TERM=xterm, LANG=C); gives the child's pid and sets `master`
+// to the pty's controlling side.
+inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string& dir, int& master) {
+  winsize size{25, 80, 0, 0};
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> words = {QUILLO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string home = "QUILLO_HOME=" + dir;
+    std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"),
+                               const_cast<char*>("TERM=xterm"), home.data(), nullptr};
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
