@@ -49,28 +49,12 @@ ShortString DatePlus(const ShortString& date, int16_t days) {
   }
   DateToStandard(text);
   const bool four_digit_year = text.Length() == 10;
-  int32_t year = NumberAt(text, 7, 4);
-  if (!four_digit_year) year += CenturyOf();
-  const DateParts start{static_cast<int16_t>(year), static_cast<uint8_t>(NumberAt(text, 1, 2)),
-                        static_cast<uint8_t>(NumberAt(text, 4, 2))};
-  const JulianDay moved =
-      static_cast<JulianDay>(static_cast<uint32_t>(JulianFromParts(start)) + static_cast<uint32_t>(int32_t{days}));
+  const JulianDay moved = static_cast<JulianDay>(static_cast<uint32_t>(JulianFromParts(DateSplit(text))) +
+                                                 static_cast<uint32_t>(int32_t{days}));
   const DateParts parts = PartsFromJulian(moved);
-
   // The year keeps the width the argument had.
-  ShortString year_text;
-  if (four_digit_year) {
-    year_text = PadLeft(LongToText(parts.Year), 4);
-  } else {
-    const int32_t magnitude = parts.Year < 0 ? -int32_t{parts.Year} : parts.Year;
-    year_text = PadLeft(LongToText(magnitude % 100), 2);
-  }
-  ShortString result =
-      PadLeft(LongToText(parts.Month), 2) + '/' + PadLeft(LongToText(parts.Day), 2) + '/' + year_text;
-  result.CutTo(kDateWidth);
-  SpacesToZeros(result);
-  DateToLocal(result);
-  return result;
+  const ShortString year_text = four_digit_year ? PadLeft(LongToText(parts.Year), 4) : LastTwoDigits(parts.Year);
+  return LocalDateText(PadLeft(LongToText(parts.Month), 2), PadLeft(LongToText(parts.Day), 2), year_text);
 }
 
 int32_t DateDiff(const ShortString& a, const ShortString& b) {

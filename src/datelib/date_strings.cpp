@@ -40,12 +40,6 @@ int HexValue(uint8_t c) {
 // blanks into zeros.
 ShortString Aligned(int32_t value, int width) { return PadLeft(LongToText(value), width); }
 
-void AppendAligned(ShortString& text, int32_t value, int width) {
-  const ShortString digits = LongToText(value);
-  for (int i = digits.Length(); i < width; ++i) text += ' ';
-  text += digits;
-}
-
 // Characters `position` .. `position`+`count`-1 of `from`, as far as it
 // reaches, appended to `text`.
 void AppendPart(ShortString& text, const ShortString& from, int position, int count) {
@@ -54,13 +48,6 @@ void AppendPart(ShortString& text, const ShortString& from, int position, int co
 
 // The last two digits of a year, with a leading zero (years BC by their
 // magnitude, so that the text stays two digits).
-ShortString LastTwoDigits(int32_t year) {
-  if (year < 0) year = -year;
-  ShortString text = Aligned(year % 100, 2);
-  SpacesToZeros(text);
-  return text;
-}
-
 ShortString Standard(const ShortString& date) {
   ShortString text = date;
   text.CutTo(kDateWidth);
@@ -322,12 +309,18 @@ ShortString DateFromJulian(JulianDay day) {
   }
   const DateParts parts = PartsFromJulian(day);
   const ShortString year = CenturyOn ? LongToText(parts.Year) : LastTwoDigits(parts.Year);
-  ShortString text;
-  AppendAligned(text, parts.Month, 2);
-  text += '/';
-  AppendAligned(text, parts.Day, 2);
-  text += '/';
-  text += year;
+  return LocalDateText(Aligned(parts.Month, 2), Aligned(parts.Day, 2), year);
+}
+
+ShortString LastTwoDigits(int32_t year) {
+  if (year < 0) year = -year;
+  ShortString text = Aligned(year % 100, 2);
+  SpacesToZeros(text);
+  return text;
+}
+
+ShortString LocalDateText(const ShortString& month, const ShortString& day, const ShortString& year) {
+  ShortString text = month + '/' + day + '/' + year;
   text.CutTo(kDateWidth);
   SpacesToZeros(text);
   DateToLocal(text);
@@ -344,10 +337,7 @@ ShortString DateFrom(int16_t year, int8_t month, int8_t day) {
   ShortString year_text = Aligned(full_year, 4);
   if (two_digit && !CenturyOn) year_text = year_text.Copy(3, 2);
 
-  ShortString result = month_text + '/' + day_text + '/' + year_text;
-  result.CutTo(kDateWidth);
-  SpacesToZeros(result);
-  DateToLocal(result);
+  const ShortString result = LocalDateText(month_text, day_text, year_text);
 
   // Only February is checked against the length of the month.
   const bool in_range = month >= 1 && month <= 12 && day >= 1 && day <= 31 &&

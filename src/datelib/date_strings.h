@@ -55,4 +55,9 @@ DateParts PartsFromJulian(JulianDay day);
 JulianDay DateToJulian(const ShortString& date);
 ShortString DateFromJulian(JulianDay day);
 ShortString DateFrom(int16_t year, int8_t month, int8_t day);
+// The last two digits of a year (of its magnitude for years BC).
+ShortString LastTwoDigits(int32_t year);
+// month + "/" + day + "/" + year, cut to a date's width, spaces made zeros,
+// in the local form: the last step of every date the library builds.
+ShortString LocalDateText(const ShortString& month, const ShortString& day, const ShortString& year);
 ShortString DateToday();
