@@ -13,17 +13,11 @@
 #include "platform/posix/posix_host.h"
 #include "platform/posix/test_controls.h"
 #include "settings/settings.h"
+#include "support/screen_cells.h"
 
 namespace {
 
-int32_t ExitCodeOf(void (*command)()) {
-  try {
-    command();
-  } catch (const ExitRequest& request) {
-    return request.code;
-  }
-  return -1;
-}
+int32_t ExitCodeOf(void (*command)()) { return ExitOf(command).code; }
 
 class DateQueries : public ::testing::Test {
  protected:
