@@ -1,13 +1,12 @@
 // The path split, the stamp of DATENAME and the extension of DOYNAME.
 #include "commands/date_rename.h"
+#include "support/short_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
 
 TEST(SplitPath, SplitsOnTheLastSeparatorAndTheFirstDotAfterIt) {
   const struct {
@@ -29,24 +28,24 @@ TEST(SplitPath, SplitsOnTheLastSeparatorAndTheFirstDotAfterIt) {
   };
   for (const auto& c : cases) {
     const PathParts parts = SplitPath(c.path);
-    EXPECT_EQ(Text(parts.Directory), c.directory) << c.path;
-    EXPECT_EQ(Text(parts.Name), c.name) << c.path;
-    EXPECT_EQ(Text(parts.Extension), c.extension) << c.path;
+    EXPECT_EQ(StdText(parts.Directory), c.directory) << c.path;
+    EXPECT_EQ(StdText(parts.Name), c.name) << c.path;
+    EXPECT_EQ(StdText(parts.Extension), c.extension) << c.path;
   }
 }
 
 TEST(DateRenameTexts, StripSlashesKeepsOtherSeparators) {
-  EXPECT_EQ(Text(StripSlashes("01/22/96")), "012296");
-  EXPECT_EQ(Text(StripSlashes("22-01-96")), "22-01-96");
-  EXPECT_EQ(Text(StripSlashes("96.01.22")), "96.01.22");
-  EXPECT_EQ(Text(StripSlashes("//")), "");
+  EXPECT_EQ(StdText(StripSlashes("01/22/96")), "012296");
+  EXPECT_EQ(StdText(StripSlashes("22-01-96")), "22-01-96");
+  EXPECT_EQ(StdText(StripSlashes("96.01.22")), "96.01.22");
+  EXPECT_EQ(StdText(StripSlashes("//")), "");
 }
 
 TEST(DateRenameTexts, DoyExtensionHasAtLeastThreeDigits) {
-  EXPECT_EQ(Text(DoyExtension(1)), ".001");
-  EXPECT_EQ(Text(DoyExtension(22)), ".022");
-  EXPECT_EQ(Text(DoyExtension(366)), ".366");
-  EXPECT_EQ(Text(DoyExtension(1234)), ".1234");
+  EXPECT_EQ(StdText(DoyExtension(1)), ".001");
+  EXPECT_EQ(StdText(DoyExtension(22)), ".022");
+  EXPECT_EQ(StdText(DoyExtension(366)), ".366");
+  EXPECT_EQ(StdText(DoyExtension(1234)), ".1234");
 }
 
 }  // namespace

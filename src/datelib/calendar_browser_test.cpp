@@ -16,6 +16,7 @@
 #include "datelib/date_strings.h"
 #include "platform/posix/test_controls.h"
 #include "support/screen_cells.h"
+#include "support/short_text.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ std::string Click(int button, int column, int row) {
   const std::string at = std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row);
   return "\033[<" + at + "M" + "\033[<" + at + "m";
 }
-
-std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
 
 class CalendarBrowserTest : public ::testing::Test {
  protected:
@@ -61,7 +60,7 @@ class CalendarBrowserTest : public ::testing::Test {
   static std::string Browse(const std::string& start, const std::string& keys) {
     CenturyOn = true;
     TestSetInput(keys);
-    const std::string result = Text(BrowseCalendar(start.c_str()));
+    const std::string result = StdText(BrowseCalendar(start.c_str()));
     EXPECT_TRUE(CenturyOn);
     return result;
   }
@@ -78,7 +77,7 @@ void ExpectWalks(const std::vector<Walk>& walks) {
     SCOPED_TRACE(std::string(walk.start) + " keys " + testing::PrintToString(walk.keys));
     CenturyOn = true;
     TestSetInput(walk.keys);
-    EXPECT_EQ(Text(BrowseCalendar(walk.start)), walk.result);
+    EXPECT_EQ(StdText(BrowseCalendar(walk.start)), walk.result);
   }
 }
 
@@ -163,14 +162,14 @@ TEST_F(CalendarBrowserTest, EachCountryHasItsJumpLetters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.country));
     SetCountry(c.country);
-    EXPECT_EQ(Text(JumpLetters()), c.letters);
-    const std::string start = Text(DateFrom(1996, 6, 15));
+    EXPECT_EQ(StdText(JumpLetters()), c.letters);
+    const std::string start = StdText(DateFrom(1996, 6, 15));
     const std::string letters = c.letters;
-    EXPECT_EQ(Browse(start, c.start_of_month + kEnter), Text(DateFrom(1996, 6, 1)));
+    EXPECT_EQ(Browse(start, c.start_of_month + kEnter), StdText(DateFrom(1996, 6, 1)));
     if (c.country != 8) {
-      EXPECT_EQ(Browse(start, letters.substr(1, 1) + kEnter), Text(DateFrom(1996, 6, 30)));
-      EXPECT_EQ(Browse(start, letters.substr(2, 1) + kEnter), Text(DateFrom(1996, 1, 1)));
-      EXPECT_EQ(Browse(start, letters.substr(3, 1) + kEnter), Text(DateFrom(1996, 12, 31)));
+      EXPECT_EQ(Browse(start, letters.substr(1, 1) + kEnter), StdText(DateFrom(1996, 6, 30)));
+      EXPECT_EQ(Browse(start, letters.substr(2, 1) + kEnter), StdText(DateFrom(1996, 1, 1)));
+      EXPECT_EQ(Browse(start, letters.substr(3, 1) + kEnter), StdText(DateFrom(1996, 12, 31)));
     }
   }
 }
@@ -178,11 +177,11 @@ TEST_F(CalendarBrowserTest, EachCountryHasItsJumpLetters) {
 TEST_F(CalendarBrowserTest, RussianLettersJumpByTheirOwnCodePage) {
   SetCountry(8);
   CenturyOn = true;
-  const std::string start = Text(DateFrom(1996, 6, 15));
-  EXPECT_EQ(Browse(start, "\xD1\x86" + kEnter), Text(DateFrom(1996, 6, 30)));   // ts
-  EXPECT_EQ(Browse(start, "\xD0\xB3" + kEnter), Text(DateFrom(1996, 1, 1)));    // ge
-  EXPECT_EQ(Browse(start, "\xD0\xB4" + kEnter), Text(DateFrom(1996, 12, 31)));  // de
-  EXPECT_EQ(Browse(start, "\xD0\x94" + kEnter), Text(DateFrom(1996, 12, 31)));  // capital DE
+  const std::string start = StdText(DateFrom(1996, 6, 15));
+  EXPECT_EQ(Browse(start, "\xD1\x86" + kEnter), StdText(DateFrom(1996, 6, 30)));   // ts
+  EXPECT_EQ(Browse(start, "\xD0\xB3" + kEnter), StdText(DateFrom(1996, 1, 1)));    // ge
+  EXPECT_EQ(Browse(start, "\xD0\xB4" + kEnter), StdText(DateFrom(1996, 12, 31)));  // de
+  EXPECT_EQ(Browse(start, "\xD0\x94" + kEnter), StdText(DateFrom(1996, 12, 31)));  // capital DE
   // Ie (A5h) is no jump letter, although code page 437 pairs A5h with A4h.
   EXPECT_EQ(Browse(start, "\xD0\xB5\xD0\x95" + kEnter), start);
 }
@@ -237,14 +236,14 @@ TEST_F(CalendarBrowserTest, EscapeAndTheEndOfInputGiveAnEmptyResult) {
 
 TEST_F(CalendarBrowserTest, TheResultTakesTheCallersForm) {
   TestSetInput(kRight + kEnter);
-  EXPECT_EQ(Text(BrowseCalendar("01/15/96")), "01/16/96");
+  EXPECT_EQ(StdText(BrowseCalendar("01/15/96")), "01/16/96");
   EXPECT_FALSE(CenturyOn);
   SetCountry(5);
   TestSetInput(kEnd + kEnter);
-  EXPECT_EQ(Text(BrowseCalendar("15.01.96")), "15.01.97");
+  EXPECT_EQ(StdText(BrowseCalendar("15.01.96")), "15.01.97");
   EXPECT_FALSE(CenturyOn);
   TestSetInput("\033");
-  EXPECT_EQ(Text(BrowseCalendar("15.01.96")), "");
+  EXPECT_EQ(StdText(BrowseCalendar("15.01.96")), "");
   EXPECT_FALSE(CenturyOn);
 }
 
@@ -252,10 +251,10 @@ TEST_F(CalendarBrowserTest, AMissingOrInvalidStartDateStartsOnToday) {
   for (const char* start : {"", "   ", "13/01/96", "02/30/96", "tomorrow"}) {
     SCOPED_TRACE(start);
     TestSetInput(kEnter);
-    EXPECT_EQ(Text(BrowseCalendar(start)), "01/15/96");
+    EXPECT_EQ(StdText(BrowseCalendar(start)), "01/15/96");
   }
   TestSetInput(kEnter);
-  EXPECT_EQ(Text(BrowseCalendar("  1/5/96 ")), "01/05/96");
+  EXPECT_EQ(StdText(BrowseCalendar("  1/5/96 ")), "01/05/96");
 }
 
 TEST_F(CalendarBrowserTest, ScreenCursorWindowAndMouseComeBackAsTheyWere) {
@@ -268,7 +267,7 @@ TEST_F(CalendarBrowserTest, ScreenCursorWindowAndMouseComeBackAsTheyWere) {
     for (int column = 1; column <= 80; ++column) before.push_back(ScreenCell(column, row));
   }
   TestSetInput(kPgDn + kRight + "h" + kEnter);
-  EXPECT_EQ(Text(BrowseCalendar("01/15/96")), "02/29/96");
+  EXPECT_EQ(StdText(BrowseCalendar("01/15/96")), "02/29/96");
   int index = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column, ++index) {
@@ -287,7 +286,7 @@ TEST_F(CalendarBrowserTest, ABoxWithAShadowPutsBackTheScreenUnderTheShadowToo) {
   FillScreen('.');
   SetupCalendar(30, 9, 15, 1, 0xA1, "Quillo Calendar");
   TestSetInput(kPgDn + kEnter);
-  EXPECT_EQ(Text(BrowseCalendar("01/15/96")), "02/15/96");
+  EXPECT_EQ(StdText(BrowseCalendar("01/15/96")), "02/15/96");
   // The shadow falls on column 63 and row 20; they come back with the rest.
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -341,7 +340,7 @@ TEST_F(CalendarBrowserTest, AnyInputEndsInAValidDateOrEscape) {
     CenturyOn = true;
     TestSetInput(keys);
     const ShortString result = BrowseCalendar("01/15/1996");
-    ASSERT_TRUE(result.Empty() || IsValidDate(result)) << Text(result);
+    ASSERT_TRUE(result.Empty() || IsValidDate(result)) << StdText(result);
   }
 }
 

@@ -1,12 +1,11 @@
 #include "text/text_helpers.h"
+#include "support/short_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string Str(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
 
 TEST(ShortString, CutsAtItsCapacityAndNeverOverflows) {
   ShortString s = ShortString::Repeat('a', 300);
@@ -16,7 +15,7 @@ TEST(ShortString, CutsAtItsCapacityAndNeverOverflows) {
   EXPECT_EQ(s.Length(), 255);
   s.Insert("front", 1);
   EXPECT_EQ(s.Length(), 255);
-  EXPECT_EQ(Str(s.Copy(1, 5)), "front");
+  EXPECT_EQ(StdText(s.Copy(1, 5)), "front");
 }
 
 TEST(ShortString, PascalStyleOperationsCountFromOne) {
@@ -24,19 +23,19 @@ TEST(ShortString, PascalStyleOperationsCountFromOne) {
   EXPECT_EQ(s.Pos('/'), 3);
   EXPECT_EQ(s.Pos("LOG"), 7);
   EXPECT_EQ(s.Pos("XYZ"), 0);
-  EXPECT_EQ(Str(s.Copy(1, 2)), "RA");
-  EXPECT_EQ(Str(s.Copy(8, 10)), "OG");
-  EXPECT_EQ(Str(s.Copy(20, 1)), "");
+  EXPECT_EQ(StdText(s.Copy(1, 2)), "RA");
+  EXPECT_EQ(StdText(s.Copy(8, 10)), "OG");
+  EXPECT_EQ(StdText(s.Copy(20, 1)), "");
   EXPECT_EQ(s.Char(0), 0);
   EXPECT_EQ(s.Char(10), 0);
   s.Delete(1, 3);
-  EXPECT_EQ(Str(s), "RA.LOG");
+  EXPECT_EQ(StdText(s), "RA.LOG");
   s.Delete(5, 100);
-  EXPECT_EQ(Str(s), "RA.L");
+  EXPECT_EQ(StdText(s), "RA.L");
 }
 
 TEST(UpCase, LettersAndTheCountryTable) {
-  EXPECT_EQ(Str(UpCaseText("showCfg z")), "SHOWCFG Z");
+  EXPECT_EQ(StdText(UpCaseText("showCfg z")), "SHOWCFG Z");
   struct Case {
     uint8_t from, to;
   } cases[] = {{0x81, 0x9A}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99},
@@ -58,18 +57,18 @@ TEST(ToolkitCase, LowerIsTheExactInverseOfUpper) {
 }
 
 TEST(Trim, BlanksAndControlsFromBothEndsSpacesOnlyFromTheEnd) {
-  EXPECT_EQ(Str(TrimBlanks(ShortString("\t  a b \x01\x20"))), "a b");
-  EXPECT_EQ(Str(TrimBlanks("   ")), "");
-  EXPECT_EQ(Str(TrimTrailingSpaces("x\t  ")), "x\t");
-  EXPECT_EQ(Str(TextAfter("=", "COUNTRY= 5=6")), " 5=6");
-  EXPECT_EQ(Str(TextAfter("=", "COUNTRY")), "");
+  EXPECT_EQ(StdText(TrimBlanks(ShortString("\t  a b \x01\x20"))), "a b");
+  EXPECT_EQ(StdText(TrimBlanks("   ")), "");
+  EXPECT_EQ(StdText(TrimTrailingSpaces("x\t  ")), "x\t");
+  EXPECT_EQ(StdText(TextAfter("=", "COUNTRY= 5=6")), " 5=6");
+  EXPECT_EQ(StdText(TextAfter("=", "COUNTRY")), "");
 }
 
 TEST(Numbers, LongToText) {
-  EXPECT_EQ(Str(LongToText(0)), "0");
-  EXPECT_EQ(Str(LongToText(2450105)), "2450105");
-  EXPECT_EQ(Str(LongToText(-42)), "-42");
-  EXPECT_EQ(Str(LongToText(INT32_MIN)), "-2147483648");
+  EXPECT_EQ(StdText(LongToText(0)), "0");
+  EXPECT_EQ(StdText(LongToText(2450105)), "2450105");
+  EXPECT_EQ(StdText(LongToText(-42)), "-42");
+  EXPECT_EQ(StdText(LongToText(INT32_MIN)), "-2147483648");
 }
 
 TEST(Numbers, TextToLong) {
@@ -96,8 +95,8 @@ TEST(Numbers, TextToLong) {
 }
 
 TEST(Times, DropSeconds) {
-  EXPECT_EQ(Str(DropSeconds("09:41:07 am")), "09:41 am");
-  EXPECT_EQ(Str(DropSeconds("12:00:00 m.")), "12:00 m.");
+  EXPECT_EQ(StdText(DropSeconds("09:41:07 am")), "09:41 am");
+  EXPECT_EQ(StdText(DropSeconds("12:00:00 m.")), "12:00 m.");
 }
 
 }  // namespace

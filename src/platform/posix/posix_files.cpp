@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/text_conversion.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr int kReadError = 100;
 constexpr int kWriteError = 101;
 
 std::string HostPath(const ShortString& name) {
-  std::string path(reinterpret_cast<const char*>(name.Bytes()), static_cast<size_t>(name.Length()));
+  std::string path = StdText(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }

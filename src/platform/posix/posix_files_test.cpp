@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/short_text.h"
 
 namespace {
 
-std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
 ShortString Name(const std::string& s) { return ShortString(s.c_str()); }
 
 class PosixFiles : public ::testing::Test {
@@ -43,8 +43,8 @@ class PosixFiles : public ::testing::Test {
 TEST_F(PosixFiles, NamesAreFoundWithoutRegardToCaseAndBackslashes) {
   EXPECT_TRUE(host::FindFirst(Path("LOGO.ans")));
   EXPECT_TRUE(host::FindFirst(Name(dir_ + "\\SUB\\INNER.TXT")));
-  EXPECT_EQ(Text(host::DiskName(Path("sub/INNER.txt"))), dir_ + "/Sub/inner.txt");
-  EXPECT_EQ(Text(host::DiskName(Path("NOPE.TXT"))), dir_ + "/NOPE.TXT");
+  EXPECT_EQ(StdText(host::DiskName(Path("sub/INNER.txt"))), dir_ + "/Sub/inner.txt");
+  EXPECT_EQ(StdText(host::DiskName(Path("NOPE.TXT"))), dir_ + "/NOPE.TXT");
   host::FileHandle h;
   ASSERT_EQ(host::OpenRead(Path("logo.ans"), h), 0);
   char buffer[16];

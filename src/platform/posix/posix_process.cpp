@@ -11,6 +11,7 @@
 #include "platform/posix/memory_image.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/text_conversion.h"
 #include "platform/process.h"
 
 namespace {
@@ -19,14 +20,6 @@ std::vector<std::string> words;
 std::string program_path;
 bool started = false;
 bool finished = false;
-
-ShortString Short(const std::string& text) {
-  return ShortString::FromBytes(text.data(), static_cast<int>(text.size()));
-}
-
-std::string Str(const ShortString& text) {
-  return std::string(reinterpret_cast<const char*>(text.Bytes()), static_cast<size_t>(text.Length()));
-}
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -128,6 +121,6 @@ ShortString ProgramDirectory() {
 
 void Exit(int32_t code) { throw ExitRequest{code, std::string()}; }
 
-void ExitWithErrorLine(int32_t code, const ShortString& line) { throw ExitRequest{code, Str(line)}; }
+void ExitWithErrorLine(int32_t code, const ShortString& line) { throw ExitRequest{code, StdText(line)}; }
 
 }  // namespace host

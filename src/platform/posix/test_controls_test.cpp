@@ -10,10 +10,9 @@
 #include "platform/posix/posix_host.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "support/short_text.h"
 
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(reinterpret_cast<const char*>(s.Bytes()), s.Length()); }
 
 class HostControls : public ::testing::Test {
  protected:
@@ -78,14 +77,14 @@ TEST_F(HostControls, CommandLineAndProgramDirectory) {
   unsetenv("QUILLO_HOME");
   TestSetCommandLine({"DATENAME", "a b"}, "/opt/q/quillo");
   EXPECT_EQ(host::ArgCount(), 2);
-  EXPECT_EQ(Text(host::Arg(0)), "/opt/q/quillo");
-  EXPECT_EQ(Text(host::Arg(2)), "a b");
-  EXPECT_EQ(Text(host::Arg(3)), "");
-  EXPECT_EQ(Text(host::ProgramDirectory()), "/opt/q/");
+  EXPECT_EQ(StdText(host::Arg(0)), "/opt/q/quillo");
+  EXPECT_EQ(StdText(host::Arg(2)), "a b");
+  EXPECT_EQ(StdText(host::Arg(3)), "");
+  EXPECT_EQ(StdText(host::ProgramDirectory()), "/opt/q/");
   setenv("QUILLO_HOME", "/tmp", 1);
-  EXPECT_EQ(Text(host::ProgramDirectory()), "/tmp/");
+  EXPECT_EQ(StdText(host::ProgramDirectory()), "/tmp/");
   setenv("QUILLO_HOME", "/no/such/dir", 1);
-  EXPECT_EQ(Text(host::ProgramDirectory()), "/opt/q/");
+  EXPECT_EQ(StdText(host::ProgramDirectory()), "/opt/q/");
   unsetenv("QUILLO_HOME");
 }
 
