@@ -17,6 +17,7 @@
 #include "stamping/marker_stamp.h"
 #include "text/text_helpers.h"
 #include "toolkit/entry_fields.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 #ifndef QUILLO_BUILD_STAMP
@@ -59,9 +60,7 @@ constexpr char kSupplyJulian[] = "Must supply a numerical Julian date";
 constexpr char kInvalidCommand[] = "Invalid Command: [ ";
 constexpr char kInvalidCommandEnd[] = " ]  ? for HELP";
 
-constexpr uint8_t kBannerColour = 3;
-constexpr uint8_t kNormalColour = 2;
-constexpr uint8_t kErrorColour = 12;
+constexpr uint8_t kBannerColour = kCyan;
 
 ShortString Argument(int n) { return host::Arg(n); }
 

@@ -2,13 +2,14 @@
 
 #include "platform/process.h"
 #include "settings/settings.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 namespace {
 
-constexpr uint8_t kFarewellThanksColour = 13;
-constexpr uint8_t kFarewellNameColour = 15;
-constexpr uint8_t kFarewellDonationColour = 14;
+constexpr uint8_t kFarewellThanksColour = kLightMagenta;
+constexpr uint8_t kFarewellNameColour = kWhite;
+constexpr uint8_t kFarewellDonationColour = kYellow;
 
 }  // namespace
 

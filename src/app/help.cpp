@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "text/text_helpers.h"
+#include "toolkit/colours.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
 
@@ -205,9 +206,9 @@ bool PauseOrQuit() {
 
 void ShowHelp() {
   ClearWindow();
-  CurrentAttr = 10;
+  CurrentAttr = kLightGreen;
   WriteLine(kBannerLine);
-  CurrentAttr = 2;
+  CurrentAttr = kNormalColour;
   WriteLine(kCommandHelp);
   WriteLine();
   int block = 0;
@@ -219,21 +220,21 @@ void ShowHelp() {
   WriteLine(kMakeHelpText);
   WriteLine();
   WriteLine(kCreditLine);
-  CurrentAttr = 11;
+  CurrentAttr = kLightCyan;
   WriteText(kCompiled);
-  CurrentAttr = 15;
+  CurrentAttr = kWhite;
   WriteLine(BuildStamp);
   QuitProgram(kExitNoArgument);
 }
 
 void ShowCalendarKeys() {
   ClearWindow();
-  CurrentAttr = 11;
+  CurrentAttr = kLightCyan;
   WriteLine(kBannerLine);
-  CurrentAttr = 3;
+  CurrentAttr = kCyan;
   for (const char* line : kCalendarKeysIntro) WriteLine(line);
   for (const char* line : kCalendarKeyLines) WriteLine(line);
-  CurrentAttr = 14;
+  CurrentAttr = kYellow;
   WriteLine(kCalendarEscape);
   WriteLine(kCalendarEnter);
   RestoreStartColour();
@@ -242,7 +243,7 @@ void ShowCalendarKeys() {
 }
 
 void WriteHelpFile() {
-  CurrentAttr = 10;
+  CurrentAttr = kLightGreen;
   WriteLine(kCreatingHelpFile);
   host::FileHandle file = host::kNoFile;
   CheckIo(host::Create(kHelpFileName, file, false), kPlaceCreate);

@@ -10,6 +10,7 @@
 #include "datelib/calendar_layout.h"
 #include "datelib/date_strings.h"
 #include "text/text_helpers.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -18,12 +19,6 @@ constexpr char kSelected[] = "Selected: ";
 constexpr char kJulian[] = "    Julian: ";
 constexpr char kCalendarTitle[] = "Quillo Calendar";
 
-constexpr uint8_t kNormalColour = 2;
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kBlue = 1;
-constexpr uint8_t kCyan = 3;
-constexpr uint8_t kLightGrey = 7;
-constexpr uint8_t kWhite = 15;
 constexpr uint8_t kBoxColumn = 30;
 constexpr uint8_t kBoxRow = 9;
 constexpr uint8_t kFrameStyle = kBoxSingle | kBoxShaded;

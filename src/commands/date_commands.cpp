@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "settings/settings.h"
 #include "text/text_helpers.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -32,7 +33,6 @@ constexpr char kDateMatch[] = "Date Match!";
 constexpr char kNoDateMatch[] = "Date does not match!";
 constexpr char kInvalidDate[] = "Invalid Date!";
 
-constexpr uint8_t kErrorColour = 12;
 
 // A result line that NODISPLAY silences; the exit code still tells.
 void WriteResult(const ShortString& line) {

@@ -7,11 +7,10 @@
 #include "datelib/time_of_day.h"
 #include "settings/settings.h"
 #include "text/text_helpers.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 namespace {
-
-constexpr uint8_t kNormalColour = 2;
 
 constexpr char kDateName[] = "cDATE";
 constexpr char kTimeName[] = "cTIME";

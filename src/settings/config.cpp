@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
+#include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -40,8 +41,6 @@ constexpr const char* kCountryNames[10] = {
     "5 - Germany", "6 - Spain", "7 - Quebec", "8 - Russia", nullptr,
 };
 
-constexpr uint8_t kErrorColour = 12;
-constexpr uint8_t kNormalColour = 2;
 
 constexpr uint8_t kDefaultDateChar = '~';
 constexpr uint8_t kDefaultTimeChar = '`';
