@@ -21,6 +21,17 @@ struct ShellRun {
   std::string dir;
 };
 
+// The clock is moved for the program alone, through a wrapper: preloaded
+// into the shell and every command it starts, the clock library's shared
+// semaphore fails now and then when many of them run at once.
+std::string AtTime(const std::string& program, const std::string& when, const std::string& dir) {
+  const std::string wrapper = dir + "/quillo-at-time";
+  WriteFile(wrapper, "#!/bin/sh\nexec env LD_PRELOAD='" + FakeTimeLibrary() + "' FAKETIME='" + when +
+                         "' ASAN_OPTIONS=verify_asan_link_order=0 '" + program + "' \"$@\"\n");
+  chmod(wrapper.c_str(), 0755);
+  return wrapper;
+}
+
 // Runs `script` in `shell` after sourcing quillo.sh, with QUILLO_BIN set to
 // `program` (the built binary unless given) and DIR to a fresh directory.
 ShellRun RunShell(const char* shell, const std::string& script, const std::string& program = QUILLO_BINARY,
@@ -31,10 +42,9 @@ ShellRun RunShell(const char* shell, const std::string& script, const std::strin
   RunOptions options;
   options.binary = shell;
   options.args = {"-c", ". \"$QUILLO_SH\"\n" + script};
-  options.faketime = when;
   options.directory = run.dir;
-  options.env = {"QUILLO_SH="s + QUILLO_SOURCE_DIR + "/shell/quillo.sh", "QUILLO_BIN=" + program, "DIR=" + run.dir,
-                 "TMPDIR=" + run.dir};
+  options.env = {"QUILLO_SH="s + QUILLO_SOURCE_DIR + "/shell/quillo.sh", "QUILLO_BIN=" + AtTime(program, when, run.dir),
+                 "DIR=" + run.dir, "TMPDIR=" + run.dir};
   for (const std::string& e : env) options.env.push_back(e);
   run.result = RunQuillo(options);
   return run;
@@ -160,11 +170,11 @@ TEST(ShellIntegration, AVariableTheProgramLeftAloneIsKept) {
 TEST(ShellIntegration, TheProgramIsFoundOnPath) {
   for (const char* shell : kShells) {
     const std::string bin = MakeTempDir();
-    ASSERT_EQ(symlink(QUILLO_BINARY, (bin + "/quillo").c_str()), 0);
+    ASSERT_EQ(symlink(AtTime(QUILLO_BINARY, kMonday, bin).c_str(), (bin + "/quillo").c_str()), 0);
     const ShellRun run = RunShell(shell, "unset QUILLO_BIN; PATH=\"$BIN:$PATH\"\nquillo DATEVAR >/dev/null; rc=$?\n"s +
                                              kShowBoth,
                                   QUILLO_BINARY, kMonday, {"BIN=" + bin});
-    EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell << run.result.err;
+    EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell;
   }
 }
 
