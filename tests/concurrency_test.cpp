@@ -20,11 +20,7 @@ namespace {
 
 constexpr int kProcesses = 8;
 
-// The frozen clock, preloaded directly: the faketime wrapper's own
-// semaphore fails now and then when many of them start at once.
-const std::vector<std::string> kMondayClock = {
-    "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", "FAKETIME=1996-01-22 14:05:09",
-    "FAKETIME_DONT_FAKE_MONOTONIC=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+constexpr char kMonday[] = "1996-01-22 14:05:09";
 
 struct Outcome {
   int status;           // the run's exit status
@@ -112,8 +108,8 @@ TEST(Concurrency, StampingOnePairOfScreensFromEightProcesses) {
   RunOptions options;
   options.args = {"BBS", "LOGO"};
   options.directory = dir;
-  options.env = kMondayClock;
-  options.env.push_back("QUILLO_HOME=" + home);
+  options.faketime = kMonday;
+  options.env = {"QUILLO_HOME=" + home};
   ASSERT_EQ(Verdict(RunQuillo(options)), "");
   const std::string stamped_ansi = ReadFile(dir + "/LOGO.ANS");
   const std::string stamped_ascii = ReadFile(dir + "/LOGO.ASC");
@@ -133,7 +129,7 @@ TEST(Concurrency, AppendingToOneErrorLogFromEightProcesses) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
   RunOptions options;
-  options.env = kMondayClock;
+  options.faketime = kMonday;
   options.directory = dir;
   constexpr int kRuns = 100;
   // Each run logs a message of its own, so that a lost or doubled entry shows.
