@@ -148,10 +148,20 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
   return status;
 }
 
+// A clock frozen at one moment, so that every run of a test writes the same
+// date and time fields however long the test takes.
+std::vector<std::string> FrozenClock() {
+  const std::string library = FakeTimeLibrary();
+  if (library.empty()) return {};
+  return {"LD_PRELOAD=" + library, "FAKETIME=1996-01-22 14:05:09", "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 // Signals at a spread of moments through a stamping run of a large screen
 // file: whenever it stops, the old text is whole in the file or under the
 // temporary name, or the file holds the whole new text.
 TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
+  const std::vector<std::string> clock = FrozenClock();
+  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
   std::string screen;
   while (screen.size() < 4000000) screen += "\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n";
   const std::string dir = MakeTempDir();
@@ -159,7 +169,7 @@ TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
   WriteFile(dir + "/LOGO.ANS", screen);
   // How long a whole run takes here, to spread the signals over it.
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, {}, 0, 0), 0);
+  ASSERT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, clock, 0, 0), 0);
   const int whole_us = static_cast<int>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
   const std::string stamped = ReadFile(dir + "/LOGO.ANS");
@@ -171,7 +181,7 @@ TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
   for (int i = 0; i < 24; ++i) {
     WriteFile(dir + "/LOGO.ANS", screen);
     unlink((dir + "/LOGO.$$$").c_str());
-    const int status = SignalAfter(dir, {"BBS", "LOGO"}, {}, signals[i % 3], whole_us * i / 20);
+    const int status = SignalAfter(dir, {"BBS", "LOGO"}, clock, signals[i % 3], whole_us * i / 20);
     const std::string now = ReadFile(dir + "/LOGO.ANS");
     if (PathExists(dir + "/LOGO.$$$")) {
       ++interrupted;
@@ -191,7 +201,9 @@ TEST(Signals, TheShellsBlockIsOldOrNewNeverHalfWritten) {
   WriteFile(dir + "/QUILLO.CFG", "");
   const std::string old_block = "PATH=/bin\0"s + std::string(4000, 'x') + "\0\0"s + std::string(100, '\0');
   const std::string path = dir + "/shell.env";
-  const std::vector<std::string> env = {"QUILLO_SHELL_ENV=" + path};
+  std::vector<std::string> env = FrozenClock();
+  if (env.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  env.push_back("QUILLO_SHELL_ENV=" + path);
   WriteFile(path, old_block);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(SignalAfter(dir, {"DATEVAR"}, env, 0, 0), 0);
