@@ -69,24 +69,30 @@ bool Fill(CopyState& s) {
   return got != 0;
 }
 
+// Plain text is skipped a chunk at a time; a chunk that holds a stop is
+// narrowed to a slice before the bytes are looked at one by one, since a
+// stop turns up in about every sixteenth chunk of a screen file.
 constexpr int kScanChunk = 64;
+constexpr int kScanSlice = 16;
 
 bool IsStop(uint8_t c, uint8_t date_char, uint8_t time_char) {
   return c == date_char || c == time_char || c == kCtrlZ;
 }
 
-// True when one of the kScanChunk bytes at p ends plain text. The test has
-// no branch per byte, so the compiler can compare many bytes at once.
-bool ChunkHasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
+// True when one of the `size` bytes at p ends plain text. The test has no
+// branch per byte, so the compiler can compare many bytes at once.
+template <int size>
+bool HasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
   uint8_t hit = 0;
-  for (int i = 0; i < kScanChunk; ++i) hit |= static_cast<uint8_t>(IsStop(p[i], date_char, time_char));
+  for (int i = 0; i < size; ++i) hit |= static_cast<uint8_t>(IsStop(p[i], date_char, time_char));
   return hit != 0;
 }
 
 // The first byte of [p, end) that ends a run of plain text: either marker
 // or Ctrl-Z; `end` when there is none.
 const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char, uint8_t time_char) {
-  while (end - p >= kScanChunk && !ChunkHasStop(p, date_char, time_char)) p += kScanChunk;
+  while (end - p >= kScanChunk && !HasStop<kScanChunk>(p, date_char, time_char)) p += kScanChunk;
+  while (end - p >= kScanSlice && !HasStop<kScanSlice>(p, date_char, time_char)) p += kScanSlice;
   while (p != end && !IsStop(*p, date_char, time_char)) ++p;
   return p;
 }
