@@ -26,8 +26,9 @@ struct ShellRun {
 // semaphore fails now and then when many of them run at once.
 std::string AtTime(const std::string& program, const std::string& when, const std::string& dir) {
   const std::string wrapper = dir + "/quillo-at-time";
-  WriteFile(wrapper, "#!/bin/sh\nexec env LD_PRELOAD='" + FakeTimeLibrary() + "' FAKETIME='" + when +
-                         "' ASAN_OPTIONS=verify_asan_link_order=0 '" + program + "' \"$@\"\n");
+  std::string script = "#!/bin/sh\nexec env";
+  for (const std::string& e : FrozenClockEnv(when)) script += " '" + e + "'";
+  WriteFile(wrapper, script + " '" + program + "' \"$@\"\n");
   chmod(wrapper.c_str(), 0755);
   return wrapper;
 }

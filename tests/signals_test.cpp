@@ -148,19 +148,15 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
   return status;
 }
 
-// A clock frozen at one moment, so that every run of a test writes the same
-// date and time fields however long the test takes.
-std::vector<std::string> FrozenClock() {
-  const std::string library = FakeTimeLibrary();
-  if (library.empty()) return {};
-  return {"LD_PRELOAD=" + library, "FAKETIME=1996-01-22 14:05:09", "ASAN_OPTIONS=verify_asan_link_order=0"};
-}
+// Every run of a test writes the same date and time fields, however long
+// the test takes.
+constexpr char kFrozenAt[] = "1996-01-22 14:05:09";
 
 // Signals at a spread of moments through a stamping run of a large screen
 // file: whenever it stops, the old text is whole in the file or under the
 // temporary name, or the file holds the whole new text.
 TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
-  const std::vector<std::string> clock = FrozenClock();
+  const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
   if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
   std::string screen;
   while (screen.size() < 4000000) screen += "\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n";
@@ -201,7 +197,7 @@ TEST(Signals, TheShellsBlockIsOldOrNewNeverHalfWritten) {
   WriteFile(dir + "/QUILLO.CFG", "");
   const std::string old_block = "PATH=/bin\0"s + std::string(4000, 'x') + "\0\0"s + std::string(100, '\0');
   const std::string path = dir + "/shell.env";
-  std::vector<std::string> env = FrozenClock();
+  std::vector<std::string> env = FrozenClockEnv(kFrozenAt);
   if (env.empty()) GTEST_SKIP() << "libfaketime is not installed";
   env.push_back("QUILLO_SHELL_ENV=" + path);
   WriteFile(path, old_block);

@@ -62,6 +62,14 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+std::vector<std::string> FrozenClockEnv(const std::string& when) {
+  const std::string library = FakeTimeLibrary();
+  if (library.empty()) return {};
+  // faketime preloads its library ahead of the sanitizer runtime of a
+  // sanitizer build, which then refuses to start unless told that is fine.
+  return {"LD_PRELOAD=" + library, "FAKETIME=" + when, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 RunResult RunQuillo(const RunOptions& options) {
   const std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
   const std::string directory = options.directory.empty() ? MakeTempDir() : options.directory;
@@ -69,15 +77,8 @@ RunResult RunQuillo(const RunOptions& options) {
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
   if (!options.faketime.empty()) {
     // The clock library is preloaded directly: the faketime wrapper's
-    // shared semaphore fails now and then when many runs start at once. A
-    // plain date in FAKETIME freezes the clock at that moment.
-    const std::string library = FakeTimeLibrary();
-    if (library.empty()) {
-      argv_strings = {"faketime", "-f", options.faketime, binary};
-    } else {
-      env_strings.push_back("LD_PRELOAD=" + library);
-      env_strings.push_back("FAKETIME=" + options.faketime);
-    }
+    // shared semaphore fails now and then when many runs start at once.
+    for (const std::string& e : FrozenClockEnv(options.faketime)) env_strings.push_back(e);
   }
   for (const auto& a : options.args) argv_strings.push_back(a);
   // The configuration file and the error log live in the test's own
@@ -85,11 +86,6 @@ RunResult RunQuillo(const RunOptions& options) {
   bool home_given = false;
   for (const auto& e : options.env) home_given = home_given || e.rfind("QUILLO_HOME=", 0) == 0;
   if (!home_given) env_strings.push_back("QUILLO_HOME=" + directory);
-  // faketime preloads its library ahead of the sanitizer runtime of a
-  // sanitizer build, which then refuses to start unless told that is fine.
-  bool asan_given = false;
-  for (const auto& e : options.env) asan_given = asan_given || e.rfind("ASAN_OPTIONS=", 0) == 0;
-  if (!options.faketime.empty() && !asan_given) env_strings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   for (const auto& e : options.env) env_strings.push_back(e);
 
   // Standard input comes from a file so that a large input never blocks.
