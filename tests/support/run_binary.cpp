@@ -24,8 +24,8 @@ std::string DrainFd(int fd) {
   return data;
 }
 
-}  // namespace
-
+// The path of the clock-moving library faketime preloads; empty when it is
+// not installed.
 std::string FakeTimeLibrary() {
   glob_t found{};
   std::string library;
@@ -37,6 +37,8 @@ std::string FakeTimeLibrary() {
   globfree(&found);
   return library;
 }
+
+}  // namespace
 
 std::string MakeTempDir() {
   char pattern[] = "/tmp/quillo-test-XXXXXX";

@@ -25,9 +25,6 @@ struct RunOptions {
 
 RunResult RunQuillo(const RunOptions& options);
 
-// The path of the clock-moving library faketime preloads; empty when it is
-// not installed.
-std::string FakeTimeLibrary();
 // The environment that freezes the clock of a program started with it at
 // `when` ("1996-01-22 14:05:09"): the clock library preloaded, with the
 // sanitizer runtime told that this is fine; empty when it is not installed.
