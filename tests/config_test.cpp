@@ -52,6 +52,7 @@ TEST(ShowConfig, WithoutAFileShowsTheDefaultsAndLogsEachRun) {
   Lines expected = {kNoConfig};
   for (const std::string& line : Screen(dir, "ON", "~  <Chr# 126>", "`  <Chr# 96>", "0 - United States"))
     expected.push_back(line);
+  expected.push_back("");
   expected.push_back(kFarewellLine);
   EXPECT_EQ(LinesAfterBanner(result), expected);
   EXPECT_EQ(result.status, 0);
@@ -69,6 +70,7 @@ TEST(ShowConfig, ShowsWhatTheFileSet) {
   WriteFile(dir + "/QUILLO.CFG", "; screen markers\r\nDATECHAR=$\r\nTIMECHAR=#\r\nCOUNTRY=2\r\n");
   const RunResult result = ShowConfigIn(dir);
   Lines expected = Screen(dir, "ON", "$  <Chr# 36>", "#  <Chr# 35>", "2 - Britain");
+  expected.push_back("");
   expected.push_back(kFarewellLine);
   EXPECT_EQ(LinesAfterBanner(result), expected) << result.out;
   EXPECT_EQ(result.status, 0);
@@ -103,13 +105,13 @@ TEST_P(ShowConfigCountry, NamesTheCodeOrLeavesTheLineOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShowConfigCountry,
-    ::testing::Values(CountryLine{"COUNTRY=0", {"Country Setting: 0 - United States", kFarewellLine}},
-                      CountryLine{"COUNTRY=3", {"Country Setting: 3 - Italy", kFarewellLine}},
-                      CountryLine{"COUNTRY=4", {"Country Setting: 4 - France", kFarewellLine}},
-                      CountryLine{"COUNTRY=5", {"Country Setting: 5 - Germany", kFarewellLine}},
-                      CountryLine{"COUNTRY=6", {"Country Setting: 6 - Spain", kFarewellLine}},
-                      CountryLine{"COUNTRY=7", {"Country Setting: 7 - Quebec", kFarewellLine}},
-                      CountryLine{"COUNTRY=8", {"Country Setting: 8 - Russia", kFarewellLine}},
+    ::testing::Values(CountryLine{"COUNTRY=0", {"Country Setting: 0 - United States", "", kFarewellLine}},
+                      CountryLine{"COUNTRY=3", {"Country Setting: 3 - Italy", "", kFarewellLine}},
+                      CountryLine{"COUNTRY=4", {"Country Setting: 4 - France", "", kFarewellLine}},
+                      CountryLine{"COUNTRY=5", {"Country Setting: 5 - Germany", "", kFarewellLine}},
+                      CountryLine{"COUNTRY=6", {"Country Setting: 6 - Spain", "", kFarewellLine}},
+                      CountryLine{"COUNTRY=7", {"Country Setting: 7 - Quebec", "", kFarewellLine}},
+                      CountryLine{"COUNTRY=8", {"Country Setting: 8 - Russia", "", kFarewellLine}},
                       CountryLine{"COUNTRY=1", {"Country Setting:", kFarewellLine}},
                       CountryLine{"COUNTRY=10", {"Country Setting:", kFarewellLine}},
                       CountryLine{"COUNTRY=9\r\nNODISPLAY", {"Country Setting:"}}));

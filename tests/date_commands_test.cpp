@@ -51,7 +51,10 @@ TEST_P(DateCommand, WritesItsLineAndEndsWithItsCode) {
   const CommandCase& c = GetParam();
   const RunResult result = RunWithConfig(c.args, c.when);
   Lines expected = c.lines;
-  if (!c.ends_quietly) expected.push_back(kFarewellLine);
+  if (!c.ends_quietly) {
+    expected.push_back("");  // the farewell's own line end
+    expected.push_back(kFarewellLine);
+  }
   EXPECT_EQ(LinesAfterBanner(result), expected) << result.out;
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.err, "");

@@ -61,7 +61,7 @@ TEST(DateName, BuildsTheNewNameFromPrefixDateAndExtension) {
     WriteFile(dir + "/" + c.old_file, "log text");
     const RunResult result = RunIn(dir, {"DATENAME", c.argument});
     EXPECT_EQ(result.status, 0) << c.argument << result.err;
-    EXPECT_EQ(LinesAfterBanner(result), (Lines{c.shown, kFarewellLine})) << c.argument;
+    EXPECT_EQ(LinesAfterBanner(result), (Lines{c.shown, "", kFarewellLine})) << c.argument;
     EXPECT_EQ(ReadFile(dir + "/" + c.new_file), "log text") << c.argument;
     EXPECT_FALSE(PathExists(dir + "/" + c.old_file)) << c.argument;
   }
@@ -77,7 +77,7 @@ TEST(DateName, AnAbsolutePathFollowsThePrefixSlash) {
   EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "one");
   const RunResult result = RunIn(dir, {"DATENAME", "/" + dir + "/fd.log"});
   EXPECT_EQ(LinesAfterBanner(result),
-            (Lines{"Renamed " + Upper(dir) + "/FD.LOG to: " + Upper(dir) + "/012296.LOG", kFarewellLine}));
+            (Lines{"Renamed " + Upper(dir) + "/FD.LOG to: " + Upper(dir) + "/012296.LOG", "", kFarewellLine}));
   EXPECT_EQ(ReadFile(dir + "/012296.log"), "two");
 }
 
@@ -95,7 +95,7 @@ TEST(DateName, ASecondRunTheSameDayIsRefusedAndLogged) {
   WriteFile(dir + "/ra.log", "monday evening");
   const RunResult result = RunIn(dir, {"DATENAME", "RA/ra.log"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(LinesAfterBanner(result), (Lines{"File: RA012296.LOG already exists!", kFarewellLine}));
+  EXPECT_EQ(LinesAfterBanner(result), (Lines{"File: RA012296.LOG already exists!", "", kFarewellLine}));
   EXPECT_EQ(ReadFile(dir + "/ra.log"), "monday evening");
   EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "monday morning");
   const std::string log = ReadFile(dir + "/QUILLO.ERR");
@@ -144,7 +144,7 @@ TEST(DoyName, ShowsTheSplitAndGivesTheDayOfTheYearAsExtension) {
   const RunResult result = RunIn(dir, {"DOYNAME", "logs/daily.log"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(LinesAfterBanner(result), (Lines{"DEBUG: logs/", "DEBUG: daily", "DEBUG: .log",
-                                             "Renamed LOGS/DAILY.LOG to: LOGS/DAILY.022", kFarewellLine}));
+                                             "Renamed LOGS/DAILY.LOG to: LOGS/DAILY.022", "", kFarewellLine}));
   EXPECT_EQ(ReadFile(dir + "/logs/daily.022"), "x");
 
   WriteFile(dir + "/news", "y");

@@ -45,7 +45,7 @@ std::string LogLines(const std::string& dir) {
 TEST(Driver, NoArgumentShowsTheBannerAndEndsWith100) {
   const RunResult result = RunQuillo({});
   EXPECT_EQ(result.status, 100);
-  EXPECT_EQ(AfterBanner(result), (std::vector<std::string>{"QUILLO ? for Help", kFarewell}));
+  EXPECT_EQ(AfterBanner(result), (std::vector<std::string>{"QUILLO ? for Help", "", kFarewell}));
 }
 
 TEST(Driver, NoArgumentReadsNoConfiguration) {
@@ -75,6 +75,7 @@ TEST_P(DriverRefusal, ShowsItsMessageLogsAndEnds) {
   EXPECT_EQ(result.status, c.status);
   std::vector<std::string> expected = {kNoConfig};
   expected.insert(expected.end(), c.screen.begin(), c.screen.end());
+  expected.push_back("");
   expected.push_back(kFarewell);
   EXPECT_EQ(AfterBanner(result), expected);
   EXPECT_EQ(LogLines(dir), "QUILLO.CFG not found! Used defaults\n" + c.logged);

@@ -30,11 +30,11 @@ TEST(ErrorLog, AFirstRunWithoutConfigurationCreatesTheLog) {
   const std::string dir = MakeTempDir();
   const RunResult result = RunIn(dir, {"DOW"}, "1996-01-22 14:05:09");
   const Lines lines = SplitLines(result.out);
-  ASSERT_EQ(lines.size(), 6u) << result.out;
+  ASSERT_EQ(lines.size(), 7u) << result.out;
   EXPECT_EQ(lines[0].rfind("Quillo 1.03", 0), 0u);
   EXPECT_EQ(lines[1].rfind("Compiled: ", 0), 0u);
   EXPECT_EQ(Lines(lines.begin() + 2, lines.end()),
-            (Lines{"", "QUILLO.CFG not found! Using defaults...", "Week Day # 2  (Monday)", kFarewellLine}));
+            (Lines{"", "QUILLO.CFG not found! Using defaults...", "Week Day # 2  (Monday)", "", kFarewellLine}));
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(ReadFile(dir + "/QUILLO.ERR"),
             std::string("Quillo 1.03 Error Log - Created: 01/22/96\r\n") + kRule +

@@ -47,7 +47,7 @@ TEST(Stamping, BbsStampsTheAnsiScreenFirstAndKeepsTheDiskSpelling) {
   WriteFile(dir + "/Logo.Asc", "Last update: ~01/21/96~\r\n");
   const RunResult result = RunIn(dir, {"BBS", "logo"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Shown(result), (Lines{"Updating: LOGO.ANS Done!", "Updating: LOGO.ASC Done!", kFarewellLine}));
+  EXPECT_EQ(Shown(result), (Lines{"Updating: LOGO.ANS Done!", "Updating: LOGO.ASC Done!", "", kFarewellLine}));
   EXPECT_EQ(ReadFile(dir + "/logo.ans"), "\x1b[1;33mLast update: ~01/22/96~ at `02:05 pm`\r\n");
   EXPECT_EQ(ReadFile(dir + "/Logo.Asc"), "Last update: ~01/22/96~\r\n");
   EXPECT_FALSE(PathExists(dir + "/LOGO.ANS"));
@@ -61,7 +61,7 @@ TEST(Stamping, BbsWithOnlyTheAsciiScreenStampsThatAlone) {
   const RunResult result = RunIn(dir, {"bbs", dir + "/MENU"});
   std::string shown_dir = dir;
   for (char& c : shown_dir) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(Shown(result), (Lines{"Updating: " + shown_dir + "/MENU.ASC Done!", kFarewellLine}));
+  EXPECT_EQ(Shown(result), (Lines{"Updating: " + shown_dir + "/MENU.ASC Done!", "", kFarewellLine}));
   EXPECT_EQ(ReadFile(dir + "/menu.asc"), "~01/22/96~");
 }
 
@@ -84,7 +84,7 @@ TEST(Stamping, FieldsLineEndsCtrlZAndBinaryBytes) {
   }
   WriteFile(dir + "/screen.ans", binary + "~~ ~old\r\ntext~ `t`" + binary + kZ + "trailing junk");
   const RunResult result = RunIn(dir, {"TEXT", "SCREEN.ANS"});
-  EXPECT_EQ(Shown(result), (Lines{"Updating: SCREEN.ANS Done!", kFarewellLine}));
+  EXPECT_EQ(Shown(result), (Lines{"Updating: SCREEN.ANS Done!", "", kFarewellLine}));
   EXPECT_EQ(ReadFile(dir + "/screen.ans"), binary + "~01/22/96~ ~01/22/96~ `02:05 pm`" + binary);
 }
 
@@ -172,7 +172,7 @@ TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
   EXPECT_EQ(Shown(locked), (Lines{"Updating: NEWS.TXT"}));
   const RunResult unreadable = RunIn(dir, {"TEXT", "secret.txt"}, true);
   EXPECT_EQ(unreadable.status, 0);
-  EXPECT_EQ(Shown(unreadable), (Lines{"Unable to update SECRET.TXT", kFarewellLine}));
+  EXPECT_EQ(Shown(unreadable), (Lines{"Unable to update SECRET.TXT", "", kFarewellLine}));
   chmod(dir.c_str(), 0700);
   EXPECT_EQ(ReadFile(dir + "/news.txt"), "~old~");
   EXPECT_EQ(ReadFile(dir + "/secret.txt"), "~old~");

@@ -15,10 +15,10 @@ constexpr uint8_t kFarewellDonationColour = kYellow;
 
 void QuitProgram(int32_t code) {
   if (Settings.DisplayOn) {
-    // The line end first completes any line left open, such as the
-    // SHOWCFG country line for a code outside the list; after a whole
-    // line the farewell follows on the next row.
-    if (CursorColumn() != 1) WriteLine();
+    // The farewell always begins with a line end: after a whole line it
+    // leaves an empty row, and it completes any line left open, such as
+    // the SHOWCFG country line for a code outside the list.
+    WriteLine();
     CurrentAttr = kFarewellThanksColour;
     WriteText("Thank's for using ");
     CurrentAttr = kFarewellNameColour;
