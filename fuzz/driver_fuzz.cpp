@@ -10,6 +10,7 @@
 
 #include "app/driver.h"
 #include "fuzz_support.h"
+#include "platform/posix/memory_image.h"
 #include "platform/posix/test_controls.h"
 #include "settings/settings.h"
 
@@ -68,8 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string directory = MakeFuzzDirectory();
   static const bool entered = chdir(directory.c_str()) == 0;
   if (!entered) std::abort();
-  unsetenv("QUILLO_SHELL_ENV");
   const uint8_t how = TakeByte(data, size);
+  // With bit 6 the shell has an environment block: a length byte, then
+  // the file's bytes (an empty file included).
+  const bool has_block = (how & 0x40) != 0;
+  std::string block;
+  if (has_block) {
+    const size_t length = TakeByte(data, size);
+    const size_t taken = length < size ? length : size;
+    block.assign(reinterpret_cast<const char*>(data), taken);
+    data += taken;
+    size -= taken;
+  }
   std::vector<std::string> words;
   const int count = how % 4;
   for (int i = 0; i < count; ++i) words.push_back(TakeWordText(data, size));
@@ -78,6 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     words[0] = kWords[static_cast<uint8_t>(words[0][0]) % (sizeof kWords / sizeof kWords[0])];
 
   ResetDirectory(directory);
+  unsetenv("QUILLO_SHELL_ENV");
+  if (has_block) {
+    const std::string block_file = directory + "shell.env";
+    if (std::FILE* f = std::fopen(block_file.c_str(), "wb")) {
+      std::fwrite(block.data(), 1, block.size(), f);
+      std::fclose(f);
+    }
+    setenv("QUILLO_SHELL_ENV", block_file.c_str(), 1);
+  }
+  StartMemoryImage();
   TestResetHost();
   TestSetClock(1990 + how % 40, 1 + how % 12, 1 + how % 28, how % 24, how % 60, 9, 0);
   TestSetInput(std::string(reinterpret_cast<const char*>(data), size));
@@ -88,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CalendarToEnv = false;
   CalendarShowJulian = false;
   EndsProgram([] { RunProgram(); });
+  FinishMemoryImage();
   return 0;
 }

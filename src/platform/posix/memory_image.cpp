@@ -96,6 +96,12 @@ void PutPsp(uint16_t psp, uint16_t parent, uint16_t environment) {
   SetWord(at + kPspEnvironment, environment);
 }
 
+// An empty file is an environment block of no bytes: nothing to copy
+// (and no buffer to copy from).
+void CopyIntoImage(uint32_t address, const std::vector<uint8_t>& bytes) {
+  if (!bytes.empty()) std::memcpy(&g_image[address], bytes.data(), bytes.size());
+}
+
 void ResetImage(uint16_t own_psp, uint16_t first_mcb) {
   g_image.assign(kImageBytes, 0);
   g_own_psp = own_psp;
@@ -212,7 +218,7 @@ void BuildImage() {
   if (present) {
     const auto paragraphs = static_cast<uint16_t>((file.size() + 15) / 16);
     shell_env = static_cast<uint16_t>(mcb + 1);
-    std::memcpy(&g_image[Linear(shell_env, 0)], file.data(), file.size());
+    CopyIntoImage(Linear(shell_env, 0), file);
     g_shell.present = true;
     g_shell.path = path;
     g_shell.address = Linear(shell_env, 0);
@@ -228,7 +234,7 @@ void BuildImage() {
   const uint16_t copy_env = static_cast<uint16_t>(mcb + 1);
   const uint16_t own_mcb = static_cast<uint16_t>(mcb + copy_paragraphs + 1);
   const uint16_t own_psp = static_cast<uint16_t>(own_mcb + 1);
-  if (present) std::memcpy(&g_image[Linear(copy_env, 0)], file.data(), file.size());
+  if (present) CopyIntoImage(Linear(copy_env, 0), file);
   mcb = PutMcb(mcb, kMidBlock, own_psp, copy_paragraphs);
   mcb = PutMcb(mcb, kMidBlock, own_psp, kPspParagraphs);
   PutPsp(own_psp, shell_psp, copy_env);

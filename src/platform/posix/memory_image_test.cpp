@@ -111,6 +111,20 @@ TEST_F(MemoryImage, TheFileIsTheShellsBlockRoundedToParagraphs) {
   EXPECT_EQ(chain[4].type, 'Z');
 }
 
+// An empty file is a block of no room: laid out, and left as it was.
+TEST_F(MemoryImage, AnEmptyFileIsABlockOfNoParagraphs) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/env", "");
+  StartWith(dir + "/env");
+  const std::vector<Block> chain = Chain();
+  ASSERT_EQ(chain.size(), 5u);
+  EXPECT_EQ(host::PeekWord(chain[0].segment, 0x2C), chain[1].segment);
+  EXPECT_EQ(chain[1].paragraphs, 0);
+  EXPECT_EQ(chain[4].type, 'Z');
+  EXPECT_TRUE(FinishMemoryImage());
+  EXPECT_EQ(ReadFile(dir + "/env"), "");
+}
+
 TEST_F(MemoryImage, AnUnchangedBlockLeavesTheFileAlone) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/env", "A=1\0\0"s);
