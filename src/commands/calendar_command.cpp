@@ -47,7 +47,8 @@ void CalendarCommand() {
   CurrentAttr = kNormalColour;
   if (!chosen.Empty()) {
     WriteText(kSelected + chosen);
-    if (CalendarShowJulian) WriteText(kJulian + LongToText(DateToJulian(chosen)));
+    // The day itself, not its text: a two-digit year names another century.
+    if (CalendarShowJulian) WriteText(kJulian + LongToText(JulianFromParts(PickedDay())));
     WriteLine();
   }
 

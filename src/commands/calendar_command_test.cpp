@@ -79,4 +79,31 @@ TEST_F(CalendarCommandTest, EscapeWritesNothingAndStillEndsWithOneHundred) {
   EXPECT_EQ(Run("").size(), 2u);
 }
 
+// The Julian number is the picked day's, whichever century its two-digit
+// text would be read in.
+TEST_F(CalendarCommandTest, TheJulianNumberIsThePickedDaysAcrossTheCentury) {
+  struct Case {
+    int year, month, day;
+    std::string keys;
+    const char* line;
+  };
+  std::string thirty_four_years_on;
+  for (int i = 0; i < 34; ++i) thirty_four_years_on += "\033[F";
+  const Case cases[] = {
+      {1999, 12, 31, "\033[6~\r", "Selected: 01/31/00    Julian: 2451575"},
+      {1996, 1, 15, thirty_four_years_on + "\r", "Selected: 01/15/30    Julian: 2462517"},
+      {2000, 1, 15, "\033[H\r", "Selected: 01/15/99    Julian: 2451194"},
+      {2000, 1, 15, "\033[5~\r", "Selected: 12/15/99    Julian: 2451528"},
+  };
+  CalendarShowJulian = true;
+  for (const Case& c : cases) {
+    TestSetClock(c.year, c.month, c.day, 9, 30, 0, 0);
+    RecordCenturyBase();
+    StartScreen();
+    const std::vector<std::string> lines = Run(c.keys);
+    ASSERT_EQ(lines.size(), 4u) << c.line;
+    EXPECT_EQ(lines[3], c.line);
+  }
+}
+
 }  // namespace

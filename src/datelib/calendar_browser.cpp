@@ -51,6 +51,7 @@ int CurrentDay = 0;     // the number in the highlighted cell
 uint8_t KeyValue = kNothing;
 bool PickedByMouse = false;
 bool WasCenturyOn = false;
+DateParts Picked = {0, 0, 0};
 
 int ShownYear() { return YearOf(ShownDate); }
 int ShownMonth() { return MonthOf(ShownDate); }
@@ -238,6 +239,13 @@ ShortString StartDate(const ShortString& argument) {
   return DateToday();
 }
 
+// The fields of a date in the browser's form; zeros for no date.
+DateParts PartsOf(ShortString date) {
+  if (date.Empty()) return DateParts{0, 0, 0};
+  DateToStandard(date);
+  return DateSplit(date);
+}
+
 // The result in the caller's form: a two-digit year unless CenturyOn was set.
 ShortString CallersForm(ShortString date) {
   if (WasCenturyOn) return date;
@@ -251,6 +259,8 @@ ShortString CallersForm(ShortString date) {
 }
 
 }  // namespace
+
+DateParts PickedDay() { return Picked; }
 
 ShortString JumpLetters() {
   const uint8_t code = ActiveCountry < 9 ? ActiveCountry : 0;
@@ -269,6 +279,7 @@ ShortString BrowseCalendar(const ShortString& start_date) {
   PushMouse();
 
   WasCenturyOn = CenturyOn;
+  Picked = DateParts{0, 0, 0};
   ShownDate = StartDate(start_date);
 
   const int x = CalendarLayout.Column;
@@ -297,6 +308,7 @@ ShortString BrowseCalendar(const ShortString& start_date) {
   MouseOff();
   ShortString result;
   if (KeyValue == kEnter) result = PickedByMouse ? CurrentDate() : DateAtCell(HighlightCell, ShownDate);
+  Picked = PartsOf(result);
   result = CallersForm(result);
 
   PopWindow();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "datelib/date_strings.h"
 #include "text/short_string.h"
 
 // The letter keys of the active country, by position: start of month, end
@@ -16,6 +17,10 @@ ShortString JumpLetters();
 // one gives today. The screen under the box, the cursor, the window, the
 // mouse state and CenturyOn come back as they were.
 ShortString BrowseCalendar(const ShortString& start_date);
+
+// The day the last BrowseCalendar picked, by its fields: a result with a
+// two-digit year cannot tell its century. All fields zero after ESC.
+DateParts PickedDay();
 
 // The years the browser shows: within them every date text is written with
 // four digits and reads back as itself.
