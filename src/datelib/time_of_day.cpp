@@ -20,12 +20,30 @@ constexpr char kAmSuffix[] = " am";
 constexpr char kPmSuffix[] = " pm";
 constexpr char kBeyondDaySuffix[] = " **";
 
-// The integer part of a real, toward zero; the values here are far inside
-// the 32-bit range.
-int32_t Truncate(double value) { return static_cast<int32_t>(value); }
+// The timer's rate, 18.20648193 ticks a second, as the exact fraction
+// kTickRate / kTickRateScale. The conversions work in integers (the DOS
+// program must not need a coprocessor) and give what the real arithmetic
+// gives.
+constexpr uint32_t kTickRate = 1820648193;
+constexpr uint32_t kTickRateScale = 100000000;  // 10^8
+constexpr uint32_t kHundredthsPerSecond = 100;
+constexpr uint32_t kPowerOfFive = 9765625;      // 10^10 = 2^10 * 5^10
+constexpr int kPowerOfTwo = 10;
 
-// The nearest integer, halves away from zero.
-int32_t Nearest(double value) { return value >= 0 ? Truncate(value + 0.5) : -Truncate(0.5 - value); }
+// `dividend` / `divisor` by long division, one bit at a time: the DOS
+// build has no 64-bit division, only 64-bit shifts, compares and adds.
+uint64_t DivideWide(uint64_t dividend, uint32_t divisor) {
+  uint64_t quotient = 0;
+  uint64_t remainder = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    remainder = remainder << 1 | (dividend >> bit & 1);
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= uint64_t{1} << bit;
+    }
+  }
+  return quotient;
+}
 
 ShortString TwoDigits(int32_t value) {
   ShortString text = PadLeft(LongToText(value), 2);
@@ -67,8 +85,11 @@ bool NormaliseTime(ShortString text, int32_t& hours, int32_t& minutes, int32_t& 
 }  // namespace
 
 uint32_t TicksFromTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths) {
-  const double since_midnight = hundredths / 100.0 + seconds + minutes * 60.0 + hours * 3600.0;
-  return static_cast<uint32_t>(Truncate(since_midnight * kTicksPerSecond));
+  // ticks = whole part of (hundredths since midnight * rate / 100).
+  const uint32_t since_midnight =
+      ((hours * 60u + minutes) * 60u + seconds) * kHundredthsPerSecond + hundredths;
+  const uint64_t scaled = static_cast<uint64_t>(since_midnight) * kTickRate;
+  return static_cast<uint32_t>(DivideWide(scaled >> kPowerOfTwo, kPowerOfFive));
 }
 
 void SyncTickCount() {
@@ -82,24 +103,27 @@ void SyncTickCount() {
 }
 
 ShortString TimeFromTicks(uint32_t ticks) {
-  const int32_t total = Nearest(ticks / kTicksPerSecond);
+  // The nearest whole second, halves up: (2 * ticks / rate + 1) / 2. No
+  // count of ticks lies exactly halfway, as the rate's numerator is odd.
+  const uint64_t doubled = static_cast<uint64_t>(ticks) * (2 * uint64_t{kTickRateScale}) + kTickRate;
+  const auto total = static_cast<int32_t>(DivideWide(doubled, 2 * kTickRate));
   const int32_t hours = total / 3600;
-  const int32_t rest = total - Nearest(hours * 3600.0);
+  const int32_t rest = total - hours * 3600;
   const int32_t minutes = rest / 60;
-  const int32_t seconds = rest - Nearest(minutes * 60.0);
+  const int32_t seconds = rest - minutes * 60;
   return TwoDigits(hours) + ':' + TwoDigits(minutes) + ':' + TwoDigits(seconds);
 }
 
 ShortString TimeNow() { return TimeFromTicks(host::ReadTickCount()); }
 
-double TimeToHours(const ShortString& time) {
+int32_t TimeToHours(const ShortString& time) {
   ShortString text = time;
   text.CutTo(kTimeWidth);
   int32_t hours = 0;
   int32_t minutes = 0;
   int32_t seconds = 0;
-  if (!NormaliseTime(text, hours, minutes, seconds)) return 0.0;
-  return hours + minutes / 60.0 + seconds / 3600.0;
+  if (!NormaliseTime(text, hours, minutes, seconds)) return 0;
+  return (hours * 60 + minutes) * 60 + seconds;
 }
 
 ShortString TimeAmPm(const ShortString& time) {
@@ -108,9 +132,9 @@ ShortString TimeAmPm(const ShortString& time) {
   text.CutTo(kTimeWidth);
   if (text == kNoon) return text + kNoonSuffix;
   if (text == kMidnight || text == kEndOfDay) return kMidnightText;
-  const double hours = TimeToHours(text);
-  if (hours <= 12.0) return text + kAmSuffix;
-  if (hours > 24.0) return text + kBeyondDaySuffix;
-  if (hours >= 13.0) return TwoDigits(NumberAt(text, 1, 2) - 12) + text.Copy(3, 6) + kPmSuffix;
+  const int32_t hours = TimeToHours(text);
+  if (hours <= 12 * kSecondsPerHour) return text + kAmSuffix;
+  if (hours > 24 * kSecondsPerHour) return text + kBeyondDaySuffix;
+  if (hours >= 13 * kSecondsPerHour) return TwoDigits(NumberAt(text, 1, 2) - 12) + text.Copy(3, 6) + kPmSuffix;
   return text + kPmSuffix;
 }

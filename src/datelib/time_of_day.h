@@ -5,13 +5,15 @@
 
 #include "text/short_string.h"
 
-// The timer advances this many ticks a second.
-constexpr double kTicksPerSecond = 18.20648193;
+// TimeToHours counts hours in fixed point: this many units to the hour.
+constexpr int32_t kSecondsPerHour = 3600;
 
 void SyncTickCount();
 ShortString TimeNow();
 ShortString TimeAmPm(const ShortString& time);
-double TimeToHours(const ShortString& time);
+// The hours of a time text (hours + minutes / 60 + seconds / 3600) in
+// units of a second; 0 for an unreadable time.
+int32_t TimeToHours(const ShortString& time);
 
 // The pieces of SyncTickCount and TimeNow without the timer: the tick
 // count of a time of day, and the time of day of a tick count.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/clock.h"
@@ -109,22 +110,93 @@ TEST(TimeOfDay, StartUpSetsTheTickCountFromTheClock) {
 TEST(TimeOfDay, TimeTextsInHours) {
   struct Case {
     const char* time;
-    double hours;
+    int32_t seconds;
   };
   const Case cases[] = {
-      {"09:05:07", 9 + 5 / 60.0 + 7 / 3600.0}, {"9:5:7", 9 + 5 / 60.0 + 7 / 3600.0},
-      {"10:75:00", 11.25},                      {"00:99:99", 1 + 40 / 60.0 + 39 / 3600.0},
-      {"12:59:60", 13.0},                       {"99:59:59", 99 + 59 / 60.0 + 59 / 3600.0},
-      {" 9:05:00", 9 + 5 / 60.0},               {"9 :05:00", 9 + 5 / 60.0},
-      {"$A:00:00", 10.0},                       {"24:00:00", 24.0},
-      {"13:05", 0.0},                           {"ab:cd:ef", 0.0},
-      {"", 0.0},                                {"-1:00:00", 0.0},
-      {"99:59:60", 0.0},                        {"1:2:3xyz", 0.0},
-      {"12:00:00 am", 12.0},                    // cut to 8 characters first
-      {"  :00:00", 0.0},
+      {"09:05:07", 9 * 3600 + 5 * 60 + 7}, {"9:5:7", 9 * 3600 + 5 * 60 + 7},
+      {"10:75:00", 11 * 3600 + 15 * 60},   {"00:99:99", 1 * 3600 + 40 * 60 + 39},
+      {"12:59:60", 13 * 3600},             {"99:59:59", 99 * 3600 + 59 * 60 + 59},
+      {" 9:05:00", 9 * 3600 + 5 * 60},     {"9 :05:00", 9 * 3600 + 5 * 60},
+      {"$A:00:00", 10 * 3600},             {"24:00:00", 24 * 3600},
+      {"13:05", 0},                        {"ab:cd:ef", 0},
+      {"", 0},                             {"-1:00:00", 0},
+      {"99:59:60", 0},                     {"1:2:3xyz", 0},
+      {"12:00:00 am", 12 * 3600},  // cut to 8 characters first
+      {"  :00:00", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(TimeToHours(c.time), c.hours) << c.time;
+    EXPECT_EQ(TimeToHours(c.time), c.seconds) << c.time;
+  }
+}
+
+// The real arithmetic the conversions once used, kept here as the
+// reference the integer forms must match exactly.
+constexpr double kRealTicksPerSecond = 18.20648193;
+
+int32_t RealTruncate(double value) { return static_cast<int32_t>(value); }
+int32_t RealNearest(double value) { return value >= 0 ? RealTruncate(value + 0.5) : -RealTruncate(0.5 - value); }
+
+uint32_t RealTicksFromTime(int hours, int minutes, int seconds, int hundredths) {
+  const double since_midnight = hundredths / 100.0 + seconds + minutes * 60.0 + hours * 3600.0;
+  return static_cast<uint32_t>(RealTruncate(since_midnight * kRealTicksPerSecond));
+}
+
+std::string RealTimeFromTicks(uint32_t ticks) {
+  const int32_t total = RealNearest(ticks / kRealTicksPerSecond);
+  const int32_t hours = total / 3600;
+  const int32_t rest = total - RealNearest(hours * 3600.0);
+  const int32_t minutes = rest / 60;
+  const int32_t seconds = rest - RealNearest(minutes * 60.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
+                static_cast<int>(seconds));
+  return text;
+}
+
+// Every clock reading of a day (hundredths included) gives the tick count
+// the real arithmetic gives.
+TEST(TimeOfDayIntegerArithmetic, TicksOfEveryClockReadingMatchTheRealForm) {
+  for (int h = 0; h < 24; ++h) {
+    for (int m = 0; m < 60; ++m) {
+      for (int s = 0; s < 60; ++s) {
+        for (int hs = 0; hs < 100; ++hs) {
+          const uint32_t ticks =
+              TicksFromTime(static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s),
+                            static_cast<uint8_t>(hs));
+          ASSERT_EQ(ticks, RealTicksFromTime(h, m, s, hs)) << h << ":" << m << ":" << s << "." << hs;
+        }
+      }
+    }
+  }
+}
+
+// Every tick count of a day, the end-of-day overrun the timer can show
+// before DOS notices midnight, and the largest count, read as the real
+// arithmetic reads them.
+TEST(TimeOfDayIntegerArithmetic, TimeOfEveryTickCountMatchesTheRealForm) {
+  for (uint32_t ticks = 0; ticks <= kLastTickOfDay + 0x10000; ++ticks) {
+    ASSERT_EQ(StdText(TimeFromTicks(ticks)), RealTimeFromTicks(ticks)) << ticks;
+  }
+}
+
+// Every normalised time (hours 0-99, minutes and seconds 0-59), and so
+// every readable time text, falls on the same side of 12, 13 and 24 hours
+// as its real number of hours.
+TEST(TimeOfDayIntegerArithmetic, HoursOfEveryTimeClassifyAsTheRealForm) {
+  for (int h = 0; h <= 99; ++h) {
+    for (int m = 0; m < 60; ++m) {
+      for (int s = 0; s < 60; ++s) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, m, s);
+        const int32_t fixed = TimeToHours(text);
+        ASSERT_EQ(fixed, (h * 60 + m) * 60 + s) << text;
+        const double real = h + m / 60.0 + s / 3600.0;
+        for (const int bound : {12, 13, 24}) {
+          ASSERT_EQ(fixed <= bound * kSecondsPerHour, real <= bound) << text;
+          ASSERT_EQ(fixed >= bound * kSecondsPerHour, real >= bound) << text;
+        }
+      }
+    }
   }
 }
 
