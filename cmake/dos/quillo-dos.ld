@@ -1,5 +1,5 @@
 /* Small-model DOS program: the code at offset 0 of CS; read-only data,
-   data and bss at offset 0 of DS, loaded right after the code on the
+   data and bss from offset 2 of DS, loaded right after the code on the
    next paragraph. Both segments count their addresses from 0. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -17,6 +17,10 @@ SECTIONS
 
   .data 0 : AT(__data_load)
   {
+    /* Offset 0 stays unused: a near pointer to it is a null pointer, and
+       a text placed there would read as empty. */
+    SHORT(0)
+    __data_first = .;
     *(.rodata .rodata.*)
     . = ALIGN(4);
     __init_array_start = .;
