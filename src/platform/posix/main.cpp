@@ -28,15 +28,11 @@ bool WordsFit(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int32_t code = 0;
-  std::string error_line;
   if (!WordsFit(argc, argv)) return kCommandError;
   PosixStart(argc, argv);
   try {
+    // Every command but SHOWDATE ends the process from inside (PosixEnd).
     RunProgram();
-  } catch (const ExitRequest& request) {
-    code = request.code;
-    error_line = request.error_line;
   } catch (const std::exception& failure) {
     // Only the host can fail this way (out of memory): the terminal is
     // still put back.
@@ -44,11 +40,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillo: %s\n", failure.what());
     return 1;
   }
-  // The run-time error line comes after the screen is finished, below it.
-  // A change to the shell's environment that could not be written back is
-  // lost: the run then fails as a disk write error, whatever it said.
-  constexpr int32_t kDiskWriteError = 101;
-  if (!PosixFinish()) code = kDiskWriteError;
-  if (!error_line.empty()) std::fprintf(stderr, "%s\n", error_line.c_str());
-  return code & 0xFF;  // DOS kept only the low eight bits of the exit code
+  PosixEnd(0, std::string());
 }

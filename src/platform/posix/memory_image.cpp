@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ struct ShellBlock {
   std::vector<uint8_t> original;
 };
 
-std::vector<uint8_t> g_image;
+// kImageBytes of conventional memory once laid out, else null. The zeroed
+// pages come from the system (calloc of this size maps them), so only the
+// pages the editor touches are ever faulted in.
+uint8_t* g_image = nullptr;
 uint16_t g_own_psp = 0;
 ShellBlock g_shell;
 MemoryAccessTrace g_trace = {false, 0, 0};
@@ -65,13 +69,13 @@ void Note(uint32_t address) {
 uint8_t Read(uint32_t address) {
   EnsureImage();
   Note(address);
-  return address < g_image.size() ? g_image[address] : 0;
+  return g_image != nullptr && address < kImageBytes ? g_image[address] : 0;
 }
 
 void Write(uint32_t address, uint8_t value) {
   EnsureImage();
   Note(address);
-  if (address < g_image.size()) g_image[address] = value;
+  if (g_image != nullptr && address < kImageBytes) g_image[address] = value;
 }
 
 void SetWord(uint32_t address, uint16_t value) {
@@ -99,11 +103,13 @@ void PutPsp(uint16_t psp, uint16_t parent, uint16_t environment) {
 // An empty file is an environment block of no bytes: nothing to copy
 // (and no buffer to copy from).
 void CopyIntoImage(uint32_t address, const std::vector<uint8_t>& bytes) {
-  if (!bytes.empty()) std::memcpy(&g_image[address], bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(g_image + address, bytes.data(), bytes.size());
 }
 
 void ResetImage(uint16_t own_psp, uint16_t first_mcb) {
-  g_image.assign(kImageBytes, 0);
+  std::free(g_image);
+  g_image = static_cast<uint8_t*>(std::calloc(kImageBytes, 1));
+  if (g_image == nullptr) throw std::bad_alloc();
   g_own_psp = own_psp;
   g_shell = ShellBlock();
   SetWord(Linear(kListOfListsSegment, kListOfListsOffset) - 2, first_mcb);
@@ -222,7 +228,7 @@ void BuildImage() {
     g_shell.present = true;
     g_shell.path = path;
     g_shell.address = Linear(shell_env, 0);
-    g_shell.original.assign(g_image.begin() + g_shell.address, g_image.begin() + g_shell.address + paragraphs * 16);
+    g_shell.original.assign(g_image + g_shell.address, g_image + g_shell.address + paragraphs * 16);
     mcb = PutMcb(mcb, kMidBlock, shell_psp, paragraphs);
   }
   PutPsp(shell_psp, shell_psp, shell_env);  // a command interpreter is its own parent
@@ -246,8 +252,8 @@ void BuildImage() {
 
 bool FinishMemoryImage() {
   if (!g_shell.present) return true;
-  const auto begin = g_image.begin() + g_shell.address;
-  std::vector<uint8_t> block(begin, begin + static_cast<std::ptrdiff_t>(g_shell.original.size()));
+  const uint8_t* begin = g_image + g_shell.address;
+  std::vector<uint8_t> block(begin, begin + g_shell.original.size());
   if (block == g_shell.original) return true;
   if (!ReplaceFile(g_shell.path, block)) {
     std::fprintf(stderr, "quillo: cannot write the shell's environment file %s: %s\n", g_shell.path.c_str(),

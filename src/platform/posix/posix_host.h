@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// host::Exit and host::ExitWithErrorLine end the run by throwing this;
-// main (or a test) catches it, finishes the host and returns the code.
+// In the program, host::Exit and host::ExitWithErrorLine end the process
+// through PosixEnd. In a test or a fuzz target (no PosixStart) they end
+// the run by throwing this, which the caller catches.
 struct ExitRequest {
   int32_t code;
   std::string error_line;
@@ -17,3 +18,7 @@ void PosixStart(int argc, char** argv);
 // written), the shell's environment block written back; false when the
 // block could not be written back.
 bool PosixFinish();
+// Ends the process: the exit handlers (PosixFinish; a block that could not
+// be written back makes the code 101), then `error_line` on standard error
+// when it is not empty, then the exit with the code's low eight bits.
+[[noreturn]] void PosixEnd(int32_t code, const std::string& error_line);

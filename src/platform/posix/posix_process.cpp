@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ std::vector<std::string> words;
 std::string program_path;
 bool started = false;
 bool finished = false;
+// The program ends its process itself (PosixEnd); runs inside a test or a
+// fuzz target, which never call PosixStart, end by an ExitRequest instead.
+bool ends_process = false;
+constexpr int32_t kDiskWriteError = 101;
 
 bool IsDirectory(const std::string& path) {
   struct stat st;
@@ -78,7 +83,20 @@ void PosixStart(int argc, char** argv) {
   StartTerminal();
   UseStdinForInput();
   started = true;
+  ends_process = true;
   StartMemoryImage();
+}
+
+void PosixEnd(int32_t code, const std::string& error_line) {
+  // A change to the shell's environment that could not be written back is
+  // lost: the run then fails as a disk write error, whatever it said.
+  if (!PosixFinish()) code = kDiskWriteError;
+  // The run-time error line comes after the screen is finished, below it.
+  if (!error_line.empty()) std::fprintf(stderr, "%s\n", error_line.c_str());
+  // No unwinding: the exit handlers above did what the run needs, and
+  // exit flushes the C library's streams. DOS kept only the low eight
+  // bits of the exit code.
+  std::exit(code & 0xFF);
 }
 
 bool PosixFinish() {
@@ -119,8 +137,14 @@ ShortString ProgramDirectory() {
   return Short(dir);
 }
 
-void Exit(int32_t code) { throw ExitRequest{code, std::string()}; }
+void Exit(int32_t code) {
+  if (ends_process) PosixEnd(code, std::string());
+  throw ExitRequest{code, std::string()};
+}
 
-void ExitWithErrorLine(int32_t code, const ShortString& line) { throw ExitRequest{code, StdText(line)}; }
+void ExitWithErrorLine(int32_t code, const ShortString& line) {
+  if (ends_process) PosixEnd(code, StdText(line));
+  throw ExitRequest{code, StdText(line)};
+}
 
 }  // namespace host
