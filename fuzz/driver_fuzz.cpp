@@ -1,6 +1,7 @@
 // The driver's dispatch with up to three argument words of any bytes, on a
-// frozen clock with keys from the fuzz input: every run ends through the
-// exit routine (or returns after SHOWDATE) and never crashes.
+// frozen clock with keys (and a shell environment block) from the fuzz
+// input: every run ends through the exit routine (or returns after
+// SHOWDATE) and never crashes.
 #include <dirent.h>
 
 #include <cstdio>
