@@ -1,5 +1,5 @@
 // What the fuzz targets share: texts from fuzz bytes, and running a piece of
-// the program that may end it (host::Exit throws ExitRequest on POSIX).
+// the program that may end it (in-process, host::Exit throws ExitRequest).
 #pragma once
 
 #include <unistd.h>
