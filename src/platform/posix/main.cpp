@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   // lost: the run then fails as a disk write error, whatever it said.
   constexpr int32_t kDiskWriteError = 101;
   if (!PosixFinish()) code = kDiskWriteError;
-  if (!error_line.empty()) std::fprintf(stderr, "%s\n", error_line.c_str());
+  if (!error_line.empty()) {
+    std::fprintf(stderr, "%s\n", error_line.c_str());
+    ReportFileFailure();
+  }
   return code & 0xFF;  // DOS kept only the low eight bits of the exit code
 }

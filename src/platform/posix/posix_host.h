@@ -17,3 +17,7 @@ void PosixStart(int argc, char** argv);
 // written), the shell's environment block written back; false when the
 // block could not be written back.
 bool PosixFinish();
+// After the run-time error line: one line for people naming the file
+// whose operation failed, the system's reason and, for a file in Location,
+// how to move Location. Nothing when no file operation failed.
+void ReportFileFailure();

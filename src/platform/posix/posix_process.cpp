@@ -1,7 +1,6 @@
 // The process: the command line, the program's own path and directory,
 // start-up and the exit handlers.
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,11 +19,6 @@ std::vector<std::string> words;
 std::string program_path;
 bool started = false;
 bool finished = false;
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -69,6 +63,7 @@ std::string ExecutablePath(const char* argv0) {
 void SetCommandLine(const std::vector<std::string>& new_words, const std::string& path) {
   words = new_words;
   program_path = path;
+  ForgetLocation();  // chosen again for the new program
 }
 
 void PosixStart(int argc, char** argv) {
@@ -102,16 +97,9 @@ ShortString Arg(int n) {
 }
 
 ShortString ProgramDirectory() {
-  // An install where the user cannot write keeps its files in QUILLO_HOME.
-  const char* home = std::getenv("QUILLO_HOME");
-  std::string dir;
-  if (home != nullptr && home[0] != '\0' && IsDirectory(home)) {
-    dir = home;
-    if (dir.back() != '/') dir += '/';
-  } else {
-    const size_t slash = program_path.rfind('/');
-    if (slash != std::string::npos) dir = program_path.substr(0, slash + 1);
-  }
+  const size_t slash = program_path.rfind('/');
+  const std::string own = slash == std::string::npos ? std::string() : program_path.substr(0, slash + 1);
+  std::string dir = LocationDirectory(own);
   // A directory too long for a text is handed on at full length, so that
   // every file name made from it fails as "path not found" instead of
   // quietly naming another place (the current directory, or a cut path).
