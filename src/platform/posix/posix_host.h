@@ -21,3 +21,6 @@ bool PosixFinish();
 // whose operation failed, the system's reason and, for a file in Location,
 // how to move Location. Nothing when no file operation failed.
 void ReportFileFailure();
+// Writes the usage or the version when the only argument is --help or
+// --version; false for every other command line.
+bool AnswerUnixOption(int argc, char** argv);
