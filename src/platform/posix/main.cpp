@@ -14,7 +14,6 @@ namespace {
 constexpr int kWordsRead = 3;
 constexpr size_t kLongestWord = 255;
 constexpr int kCommandError = 99;
-constexpr int kDiskWriteError = 101;
 
 bool WordsFit(int argc, char** argv) {
   for (int n = 1; n < argc && n <= kWordsRead; ++n) {
@@ -31,7 +30,7 @@ bool WordsFit(int argc, char** argv) {
 int main(int argc, char** argv) {
   int32_t code = 0;
   std::string error_line;
-  if (AnswerUnixOption(argc, argv)) return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : kDiskWriteError;
+  if (const int answered = AnswerUnixOption(argc, argv); answered >= 0) return answered;
   if (!WordsFit(argc, argv)) return kCommandError;
   PosixStart(argc, argv);
   try {
@@ -49,6 +48,7 @@ int main(int argc, char** argv) {
   // The run-time error line comes after the screen is finished, below it.
   // A change to the shell's environment that could not be written back is
   // lost: the run then fails as a disk write error, whatever it said.
+  constexpr int32_t kDiskWriteError = 101;
   if (!PosixFinish()) code = kDiskWriteError;
   if (!error_line.empty()) {
     std::fprintf(stderr, "%s\n", error_line.c_str());

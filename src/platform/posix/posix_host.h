@@ -22,5 +22,5 @@ bool PosixFinish();
 // how to move Location. Nothing when no file operation failed.
 void ReportFileFailure();
 // Writes the usage or the version when the only argument is --help or
-// --version; false for every other command line.
-bool AnswerUnixOption(int argc, char** argv);
+// --version and gives the exit code; -1 for every other command line.
+int AnswerUnixOption(int argc, char** argv);

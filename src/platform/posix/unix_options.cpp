@@ -1,5 +1,6 @@
 // --help and --version, answered as Unix tools answer them. They were never
 // command words, so no batch file relies on what they did before.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -39,12 +40,18 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-bool AnswerUnixOption(int argc, char** argv) {
-  if (argc != 2) return false;
+int AnswerUnixOption(int argc, char** argv) {
+  constexpr int kNotAnOption = -1;
+  constexpr int kDiskWriteError = 101;
+  if (argc != 2) return kNotAnOption;
   const char* text = std::strcmp(argv[1], "--help") == 0      ? kUsage
                      : std::strcmp(argv[1], "--version") == 0 ? kVersion
                                                                : nullptr;
-  if (text == nullptr) return false;
-  std::fputs(text, stdout);
-  return true;
+  if (text == nullptr) return kNotAnOption;
+  errno = 0;
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  // An answer that did not arrive is no success; a reader that has gone
+  // (a closed pipe) is not worth a message.
+  if (errno != EPIPE) std::fprintf(stderr, "quillo: cannot write standard output: %s\n", std::strerror(errno));
+  return kDiskWriteError;
 }
