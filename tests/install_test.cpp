@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "support/run_binary.h"
@@ -31,6 +32,15 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
   EXPECT_NE(page.find(". " + prefix + "/share/quillo/quillo.sh"), std::string::npos);
   EXPECT_EQ(page.find("/usr/local"), std::string::npos);
   EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder was left";
+  // Every installed path it names is there.
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find(prefix + "/");
+    if (start == std::string::npos) continue;
+    std::string path = line.substr(start, line.find_first_of("\" ", start) - start);
+    for (size_t dash; (dash = path.find("\\-")) != std::string::npos;) path.erase(dash, 1);  // groff's \-
+    EXPECT_TRUE(PathExists(path)) << "the man page names " << path;
+  }
   // The man page renders without a warning.
   EXPECT_EQ(Shell("test -z \"$(groff -man -ww -z '" + prefix + "/share/man/man1/quillo.1' 2>&1)\""), 0);
   // The installed binary runs from there, its files in the user's directory.
