@@ -22,7 +22,7 @@
 # included; the caller's own traps are put back afterwards. The program is
 # the `quillo` found on PATH, or the one named by QUILLO_BIN. Values are
 # taken byte for byte and never evaluated. The tools it needs beyond the
-# shell: env -0, tr, sed, awk, head, mktemp.
+# shell: env -0, tr, awk, head, wc, mktemp.
 
 # Writes the block for the current exported environment to standard output.
 # Each string becomes one line for awk (its own line feeds swapped with its
@@ -45,9 +45,12 @@ __quillo_write_room() {
 # Prints the value of the first NAME=value string of the block file $2 for
 # the name $1, followed by a dot (so that a trailing line feed survives
 # command substitution); prints nothing when the list has no such string.
+# awk reads to the end, so that no writer in the pipe meets a closed one.
 __quillo_value() {
-  command tr '\n\000' '\000\n' < "$2" |
-    command sed -n -e '/^$/q' -e "/^$1=/{" -e "s/^$1=//" -e 's/$/./' -e p -e q -e '}' |
+  command tr '\n\000' '\000\n' < "$2" | LC_ALL=C command awk -v name="$1=" '
+    done { next }
+    $0 == "" { done = 1; next }  # the empty string ends the list
+    index($0, name) == 1 { print substr($0, length(name) + 1) "."; done = 1 }' |
     command tr '\000' '\n'
 }
 

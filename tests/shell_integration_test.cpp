@@ -96,7 +96,7 @@ TEST(ShellIntegration, DatevarTimevarAndDtLeaveTheirVariables) {
 // Options a caller's shell may have set do not stop the function.
 TEST(ShellIntegration, WorksUnderTheCallersShellOptions) {
   for (const char* shell : kShells) {
-    for (const char* options : {"set -o noclobber", "set -eu"}) {
+    for (const char* options : {"set -o noclobber", "set -eu", "set -eu\n(set -o pipefail) 2>/dev/null && set -o pipefail"}) {
       const ShellRun run = RunShell(shell, std::string(options) + "\nquillo DATEVAR >/dev/null; rc=$?\n" + kShowBoth);
       EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell << " " << options << run.result.err;
     }
