@@ -22,7 +22,7 @@
 # included; the caller's own traps are put back afterwards. The program is
 # the `quillo` found on PATH, or the one named by QUILLO_BIN. Values are
 # taken byte for byte and never evaluated. The tools it needs beyond the
-# shell: env -0, tr, awk, head, wc, mktemp.
+# shell: env -0, tr, awk, sed, head, wc, mktemp.
 
 # Writes the block for the current exported environment to standard output.
 # Each string becomes one line for awk (its own line feeds swapped with its
@@ -60,13 +60,51 @@ __quillo_restore_traps() {
   eval "$__q_traps"
 }
 
+# Notes the caller's action for INT, TERM and HUP from a trap listing line
+# ("trap -- ACTION SIGNAL...", run with this function in place of trap).
+__quillo_caller_trap() {
+  shift
+  for __q_signal in "$@"; do
+    case $__q_signal in
+      INT | SIGINT) __q_on_int=$1 ;;
+      TERM | SIGTERM) __q_on_term=$1 ;;
+      HUP | SIGHUP) __q_on_hup=$1 ;;
+    esac
+  done
+}
+
+# The caller's action for the signal $1 into __q_on; __quillo_no_trap when
+# the caller has none.
+__quillo_caller_action() {
+  case $1 in
+    INT) __q_on=${__q_on_int-__quillo_no_trap} ;;
+    TERM) __q_on=${__q_on_term-__quillo_no_trap} ;;
+    HUP) __q_on=${__q_on_hup-__quillo_no_trap} ;;
+  esac
+}
+
 # On an interrupt: the block file goes, the caller's traps come back, and
-# the signal is sent again so that the caller sees it as if this function
-# had not been there.
+# the caller meets the signal as if this function had not been there: its
+# own trap runs, or the signal's default action ends the shell.
 __quillo_interrupted() {
   command rm -f -- "${__q_file-}"
   __quillo_restore_traps
-  kill -s "$1" $$
+  __quillo_caller_action "$1"
+  if [ "$__q_on" = __quillo_no_trap ]; then
+    kill -s "$1" $$
+  else
+    eval "$__q_on"
+  fi
+}
+
+# The same in zsh, whose traps of this call end with it: a non-zero status
+# ($2 is the signal's number) lets zsh go on as interrupted.
+__quillo_zsh_interrupted() {
+  command rm -f -- "${__q_file-}"
+  __quillo_caller_action "$1"
+  [ "$__q_on" = __quillo_no_trap ] && return $(( 128 + $2 ))
+  eval "$__q_on"
+  return 0
 }
 
 quillo() {
@@ -77,21 +115,22 @@ quillo() {
   fi
   __q_rc=0
   __q_file=$(command mktemp "${TMPDIR:-/tmp}/quillo-env.XXXXXX") || return 1
-  if [ -n "${ZSH_VERSION-}" ]; then
-    # Local to this call (emulate -L); a non-zero status lets zsh go on as
-    # interrupted.
-    TRAPINT() { command rm -f -- "${__q_file-}"; return $(( 128 + $1 )); }
-    TRAPTERM() { command rm -f -- "${__q_file-}"; return $(( 128 + $1 )); }
-    TRAPHUP() { command rm -f -- "${__q_file-}"; return $(( 128 + $1 )); }
-  else
-    # The caller's traps, read back through the file (a trap listing in a
-    # command substitution shows the subshell's traps in most shells).
-    trap >| "$__q_file"
-    __q_traps=
-    while IFS= read -r __q_line || [ -n "$__q_line" ]; do
-      __q_traps="$__q_traps$__q_line
+  # The caller's traps, read back through the file (a trap listing in a
+  # command substitution shows the subshell's traps in most shells).
+  trap >| "$__q_file"
+  __q_traps=
+  while IFS= read -r __q_line || [ -n "$__q_line" ]; do
+    __q_traps="$__q_traps$__q_line
 "
-    done < "$__q_file"
+  done < "$__q_file"
+  unset __q_on_int __q_on_term __q_on_hup
+  eval "$(printf '%s' "$__q_traps" | command sed 's/^trap -- /__quillo_caller_trap -- /')"
+  if [ -n "${ZSH_VERSION-}" ]; then
+    # Local to this call (emulate -L).
+    TRAPINT() { __quillo_zsh_interrupted INT "$1"; return $?; }
+    TRAPTERM() { __quillo_zsh_interrupted TERM "$1"; return $?; }
+    TRAPHUP() { __quillo_zsh_interrupted HUP "$1"; return $?; }
+  else
     trap '__quillo_interrupted INT; return 130' INT
     trap '__quillo_interrupted TERM; return 143' TERM
     trap '__quillo_interrupted HUP; return 129' HUP
@@ -113,19 +152,23 @@ quillo() {
       QUILLO_SHELL_ENV=$__q_file command quillo "$@" || __q_rc=$?
     fi
     # Only what the program changed is brought back, so a shell variable
-    # that was never exported is left alone.
-    __q_date=$(__quillo_value CDATE "$__q_file")
-    __q_time=$(__quillo_value CTIME "$__q_file")
-    if [ "$__q_date" != "$__q_old_date" ]; then
-      if [ -n "$__q_date" ]; then export CDATE="${__q_date%.}"; else unset CDATE; fi
-    fi
-    if [ "$__q_time" != "$__q_old_time" ]; then
-      if [ -n "$__q_time" ]; then export CTIME="${__q_time%.}"; else unset CTIME; fi
+    # that was never exported is left alone; after an interrupt (the file
+    # is gone) nothing is.
+    if [ -f "$__q_file" ]; then
+      __q_date=$(__quillo_value CDATE "$__q_file")
+      __q_time=$(__quillo_value CTIME "$__q_file")
+      if [ "$__q_date" != "$__q_old_date" ]; then
+        if [ -n "$__q_date" ]; then export CDATE="${__q_date%.}"; else unset CDATE; fi
+      fi
+      if [ "$__q_time" != "$__q_old_time" ]; then
+        if [ -n "$__q_time" ]; then export CTIME="${__q_time%.}"; else unset CTIME; fi
+      fi
     fi
   fi
   command rm -f -- "${__q_file-}"
   [ -n "${ZSH_VERSION-}" ] || __quillo_restore_traps
   set -- "$__q_rc"
-  unset __q_rc __q_file __q_traps __q_line __q_date __q_time __q_old_date __q_old_time
+  unset __q_rc __q_file __q_traps __q_line __q_date __q_time __q_old_date __q_old_time \
+    __q_on __q_on_int __q_on_term __q_on_hup __q_signal
   return "$1"
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -233,38 +234,47 @@ bool HoldsBlockFile(const std::string& dir) {
 }
 
 // An interrupt while the program waits in the calendar, sent to the whole
-// job as the terminal sends Ctrl-C: the block file goes, the shell stops.
+// job as the terminal sends Ctrl-C: the block file goes, and the caller
+// meets the signal as without the function: its own trap runs and the
+// script goes on, or without one the shell stops.
 TEST(ShellIntegration, AnInterruptLeavesNoBlockFile) {
   for (const char* shell : kShells) {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      const std::string dir = MakeTempDir();
-      WriteFile(dir + "/QUILLO.CFG", "");
-      const std::string script = ". \""s + QUILLO_SOURCE_DIR + "/shell/quillo.sh\"\n"
-                                 "quillo CALENDAR E >/dev/null\necho went on >\"$DIR/after\"\n";
-      int keys[2];
-      ASSERT_EQ(pipe(keys), 0);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        setsid();
-        dup2(keys[0], 0);
+    for (const auto& [signal_number, name] : {std::pair{SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}}) {
+      for (const bool caller_trap : {false, true}) {
+        const std::string dir = MakeTempDir();
+        WriteFile(dir + "/QUILLO.CFG", "");
+        const std::string script =
+            (caller_trap ? "trap 'echo caught >\"$DIR/caught\"' "s + name + "\n" : ""s) + ". \"" +
+            QUILLO_SOURCE_DIR + "/shell/quillo.sh\"\nquillo CALENDAR E >/dev/null\necho went on >\"$DIR/after\"\n";
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+          setsid();
+          dup2(keys[0], 0);
+          close(keys[1]);
+          const std::string tmp = "TMPDIR=" + dir, home = "QUILLO_HOME=" + dir, bin = "QUILLO_BIN="s + QUILLO_BINARY,
+                            at = "DIR=" + dir;
+          const char* const env[] = {"PATH=/usr/bin:/bin", "LANG=C",    tmp.c_str(), home.c_str(),
+                                     bin.c_str(),          at.c_str(), nullptr};
+          execle(shell, shell, "-c", script.c_str(), nullptr, env);
+          _exit(127);
+        }
+        close(keys[0]);
+        for (int i = 0; i < 500 && !HoldsBlockFile(dir); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string what = std::string(shell) + " " + name + (caller_trap ? " with a trap" : "");
+        EXPECT_TRUE(HoldsBlockFile(dir)) << what << ": the call never started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the calendar is up
+        kill(-pid, signal_number);
+        int status = 0;
+        waitpid(pid, &status, 0);
         close(keys[1]);
-        const std::string tmp = "TMPDIR=" + dir, home = "QUILLO_HOME=" + dir, bin = "QUILLO_BIN="s + QUILLO_BINARY,
-                          at = "DIR=" + dir;
-        const char* const env[] = {"PATH=/usr/bin:/bin", "LANG=C", tmp.c_str(), home.c_str(), bin.c_str(),
-                                   at.c_str(), nullptr};
-        execle(shell, shell, "-c", script.c_str(), nullptr, env);
-        _exit(127);
+        EXPECT_FALSE(HoldsBlockFile(dir)) << what;
+        EXPECT_EQ(PathExists(dir + "/caught"), caller_trap) << what;
+        EXPECT_EQ(PathExists(dir + "/after"), caller_trap) << what << ": the shell went on or stopped";
       }
-      close(keys[0]);
-      for (int i = 0; i < 500 && !HoldsBlockFile(dir); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      EXPECT_TRUE(HoldsBlockFile(dir)) << shell << ": the call never started";
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the calendar is up
-      kill(-pid, signal_number);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      close(keys[1]);
-      EXPECT_FALSE(HoldsBlockFile(dir)) << shell << " signal " << signal_number;
-      EXPECT_FALSE(PathExists(dir + "/after")) << shell << " signal " << signal_number << ": the shell went on";
     }
   }
 }
