@@ -123,8 +123,8 @@ quillo() {
     __q_traps="$__q_traps$__q_line
 "
   done < "$__q_file"
-  unset __q_on_int __q_on_term __q_on_hup
-  eval "$(printf '%s' "$__q_traps" | command sed 's/^trap -- /__quillo_caller_trap -- /')"
+  # From here on only builtins run until the traps are set: the file
+  # exists already.
   if [ -n "${ZSH_VERSION-}" ]; then
     # Local to this call (emulate -L).
     TRAPINT() { __quillo_zsh_interrupted INT "$1"; return $?; }
@@ -136,6 +136,8 @@ quillo() {
     trap '__quillo_interrupted HUP; return 129' HUP
     trap 'command rm -f -- "${__q_file-}"' EXIT
   fi
+  unset __q_on_int __q_on_term __q_on_hup
+  eval "$(printf '%s' "$__q_traps" | command sed 's/^trap -- /__quillo_caller_trap -- /')"
 
   # The file is there already (mktemp made it): written even under noclobber.
   if ! __quillo_write_block >| "$__q_file"; then
