@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "support/run_binary.h"
@@ -25,6 +26,21 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
   if (PathExists(std::string(QUILLO_SOURCE_DIR) + "/shell/quillo.sh")) {
     EXPECT_TRUE(PathExists(prefix + "/share/quillo/quillo.sh"));
   }
+  EXPECT_TRUE(PathExists(prefix + "/share/zsh/site-functions/_quillo"));
+  // The man page names this install's paths, never another prefix.
+  const std::string page = ReadFile(prefix + "/share/man/man1/quillo.1");
+  EXPECT_NE(page.find(". " + prefix + "/share/quillo/quillo.sh"), std::string::npos);
+  EXPECT_EQ(page.find("/usr/local"), std::string::npos);
+  EXPECT_EQ(page.find('@'), std::string::npos) << "a placeholder was left";
+  // Every installed path it names is there.
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find(prefix + "/");
+    if (start == std::string::npos) continue;
+    std::string path = line.substr(start, line.find_first_of("\" ", start) - start);
+    for (size_t dash; (dash = path.find("\\-")) != std::string::npos;) path.erase(dash, 1);  // groff's \-
+    EXPECT_TRUE(PathExists(path)) << "the man page names " << path;
+  }
   // The man page renders without a warning.
   EXPECT_EQ(Shell("test -z \"$(groff -man -ww -z '" + prefix + "/share/man/man1/quillo.1' 2>&1)\""), 0);
   // The installed binary runs from there, its files in the user's directory.
@@ -42,6 +58,31 @@ TEST(Install, CompletionOffersTheCommandWords) {
       "test \"${COMPREPLY[*]}\" = \"SHOWCFG SHOWDATE\"; COMP_WORDS=(quillo calendar \"\"); COMP_CWORD=2; "
       "_quillo; test \"${COMPREPLY[*]}\" = \"E J\"'";
   EXPECT_EQ(Shell(command), 0);
+}
+
+TEST(Install, AStagedInstallNamesItsFinalPaths) {
+  const std::string stage = MakeTempDir();
+  ASSERT_EQ(Shell("DESTDIR='" + stage + "' cmake --install '" + BuildDirectory() + "' --prefix /opt/quillo >/dev/null"),
+            0);
+  const std::string page = ReadFile(stage + "/opt/quillo/share/man/man1/quillo.1");
+  EXPECT_NE(page.find(". /opt/quillo/share/quillo/quillo.sh"), std::string::npos);
+  EXPECT_EQ(page.find(stage), std::string::npos);
+}
+
+TEST(Install, ZshCompletionOffersTheCommandWords) {
+  const std::string script = std::string(QUILLO_SOURCE_DIR) + "/shell/_quillo";
+  // compadd stands in for zsh's completion system: it prints what it is offered.
+  const std::string out_dir = MakeTempDir();
+  const std::string out = out_dir + "/offered";
+  ASSERT_EQ(Shell("zsh -fc 'compadd() { print -r -- \"$*\"; }; _files() { print files; }; "
+                  "words=(quillo sho); CURRENT=2; . \"" + script + "\"; "
+                  "words=(quillo calendar \"\"); CURRENT=3; . \"" + script + "\"; "
+                  "words=(quillo text \"\"); CURRENT=3; . \"" + script + "\"' > '" + out + "'"),
+            0);
+  const std::string offered = ReadFile(out);
+  EXPECT_NE(offered.find("-- SHOWCFG SHOWDATE TIME DOW"), std::string::npos) << offered;
+  EXPECT_NE(offered.find("-- E J\n"), std::string::npos) << offered;
+  EXPECT_NE(offered.find("files\n"), std::string::npos) << offered;
 }
 
 }  // namespace

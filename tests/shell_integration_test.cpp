@@ -1,8 +1,16 @@
-// shell/quillo.sh sourced in real bash and zsh: the quillo function builds
+// shell/quillo.sh sourced in real bash, zsh and dash (a POSIX sh): the quillo function builds
 // the block file, runs the program and brings CDATE and CTIME back into the
 // calling shell, byte for byte.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -14,7 +22,7 @@ namespace {
 using namespace std::string_literals;
 
 constexpr char kMonday[] = "1996-01-22 14:05:09";
-const char* const kShells[] = {"/bin/bash", "/bin/zsh"};
+const char* const kShells[] = {"/bin/bash", "/bin/zsh", "/bin/dash"};
 
 struct ShellRun {
   RunResult result;
@@ -89,7 +97,7 @@ TEST(ShellIntegration, DatevarTimevarAndDtLeaveTheirVariables) {
 // Options a caller's shell may have set do not stop the function.
 TEST(ShellIntegration, WorksUnderTheCallersShellOptions) {
   for (const char* shell : kShells) {
-    for (const char* options : {"set -o noclobber", "set -eu"}) {
+    for (const char* options : {"set -o noclobber", "set -eu", "set -eu\n(set -o pipefail) 2>/dev/null && set -o pipefail"}) {
       const ShellRun run = RunShell(shell, std::string(options) + "\nquillo DATEVAR >/dev/null; rc=$?\n" + kShowBoth);
       EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell << " " << options << run.result.err;
     }
@@ -176,6 +184,98 @@ TEST(ShellIntegration, TheProgramIsFoundOnPath) {
                                              kShowBoth,
                                   QUILLO_BINARY, kMonday, {"BIN=" + bin});
     EXPECT_EQ(run.result.out, "rc=0 date=<01/22/96> time=<unset>\n") << shell;
+  }
+}
+
+// The block file holds every exported variable: private to the user.
+TEST(ShellIntegration, TheBlockFileIsPrivate) {
+  for (const char* shell : kShells) {
+    const std::string dir = MakeTempDir();
+    const std::string program = dir + "/mode-quillo";
+    WriteFile(program, "#!/bin/sh\nstat -c %a \"$QUILLO_SHELL_ENV\"\n");
+    chmod(program.c_str(), 0755);
+    const ShellRun run = RunShell(shell, "umask 022\nquillo X\n", program);
+    EXPECT_EQ(run.result.out, "600\n") << shell << run.result.err;
+  }
+}
+
+// The caller's traps are the same after a call as before it.
+TEST(ShellIntegration, TheCallersTrapsAreKept) {
+  for (const char* shell : kShells) {
+    const ShellRun run = RunShell(shell,
+                                  "trap 'echo mine' INT\ntrap 'echo bye' EXIT\nquillo DATEVAR >/dev/null\n"
+                                  "trap >\"$DIR/traps\"\ngrep -c -e 'echo mine' -e 'echo bye' \"$DIR/traps\"\n"
+                                  "grep -c -e TERM -e HUP \"$DIR/traps\"\n");
+    EXPECT_EQ(run.result.out, "2\n0\nbye\n") << shell << run.result.err;
+  }
+}
+
+// A system whose env cannot list the environment with zero bytes: the
+// function says so and fails, never leaving an empty CDATE with success.
+TEST(ShellIntegration, RefusesLoudlyWhatItCannotServe) {
+  for (const char* shell : kShells) {
+    const std::string bin = MakeTempDir();
+    WriteFile(bin + "/env", "#!/bin/sh\necho 'env: invalid option' >&2\nexit 1\n");
+    chmod((bin + "/env").c_str(), 0755);
+    const ShellRun run = RunShell(shell, "PATH=\"$BIN:$PATH\"\nquillo DATEVAR; rc=$?\n"s + kShowBoth, QUILLO_BINARY,
+                                  kMonday, {"BIN=" + bin});
+    EXPECT_EQ(run.result.out, "rc=2 date=<unset> time=<unset>\n") << shell;
+    EXPECT_NE(run.result.err.find("quillo.sh: "), std::string::npos) << shell;
+  }
+}
+
+bool HoldsBlockFile(const std::string& dir) {
+  bool found = false;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) found = found || std::string(entry->d_name).rfind("quillo-env.", 0) == 0;
+    closedir(d);
+  }
+  return found;
+}
+
+// An interrupt while the program waits in the calendar, sent to the whole
+// job as the terminal sends Ctrl-C: the block file goes, and the caller
+// meets the signal as without the function: its own trap runs and the
+// script goes on, or without one the shell stops.
+TEST(ShellIntegration, AnInterruptLeavesNoBlockFile) {
+  for (const char* shell : kShells) {
+    for (const auto& [signal_number, name] : {std::pair{SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}}) {
+      for (const bool caller_trap : {false, true}) {
+        const std::string dir = MakeTempDir();
+        WriteFile(dir + "/QUILLO.CFG", "");
+        const std::string script =
+            (caller_trap ? "trap 'echo caught >\"$DIR/caught\"' "s + name + "\n" : ""s) + ". \"" +
+            QUILLO_SOURCE_DIR + "/shell/quillo.sh\"\nquillo CALENDAR E >/dev/null\necho went on >\"$DIR/after\"\n";
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+          setsid();
+          dup2(keys[0], 0);
+          close(keys[1]);
+          const std::string tmp = "TMPDIR=" + dir, home = "QUILLO_HOME=" + dir, bin = "QUILLO_BIN="s + QUILLO_BINARY,
+                            at = "DIR=" + dir;
+          const char* const env[] = {"PATH=/usr/bin:/bin", "LANG=C",    tmp.c_str(), home.c_str(),
+                                     bin.c_str(),          at.c_str(), nullptr};
+          execle(shell, shell, "-c", script.c_str(), nullptr, env);
+          _exit(127);
+        }
+        close(keys[0]);
+        for (int i = 0; i < 500 && !HoldsBlockFile(dir); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string what = std::string(shell) + " " + name + (caller_trap ? " with a trap" : "");
+        EXPECT_TRUE(HoldsBlockFile(dir)) << what << ": the call never started";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the calendar is up
+        kill(-pid, signal_number);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(keys[1]);
+        EXPECT_FALSE(HoldsBlockFile(dir)) << what;
+        EXPECT_EQ(PathExists(dir + "/caught"), caller_trap) << what;
+        EXPECT_EQ(PathExists(dir + "/after"), caller_trap) << what << ": the shell went on or stopped";
+      }
+    }
   }
 }
 

@@ -28,6 +28,7 @@ bool WordsFit(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int answered = AnswerUnixOption(argc, argv); answered >= 0) return answered;
   if (!WordsFit(argc, argv)) return kCommandError;
   PosixStart(argc, argv);
   try {

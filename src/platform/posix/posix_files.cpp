@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/posix/text_conversion.h"
 
 namespace {
@@ -74,6 +75,12 @@ std::string Resolve(const std::string& path) {
   const bool absolute = !path.empty() && path[0] == '/';
   std::string done(absolute ? 1 : 0, '/');
   size_t start = absolute ? 1 : 0;
+  // Location was chosen once: its parts are taken as they are spelled.
+  const std::string& known = ChosenLocation();
+  if (!known.empty() && path.compare(0, known.size(), known) == 0) {
+    done = known;
+    start = known.size();
+  }
   bool found = true;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
@@ -150,29 +157,42 @@ int DosError(int error, const std::string& path) {
   }
 }
 
-int Opened(int fd, host::FileHandle& handle) {
+// A failure, noted for the line for people, as its DOS error code.
+int Failed(const std::string& verb, const std::string& path, int error) {
+  NoteFileFailure(verb, path, error);
+  return DosError(error, path);
+}
+
+int Opened(int fd, const std::string& verb, const std::string& path, host::FileHandle& handle) {
   // DOS handles are 16-bit; a descriptor beyond that is one file too many.
   if (fd > INT16_MAX) {
     close(fd);
-    return kTooManyOpenFiles;
+    return Failed(verb, path, EMFILE);
   }
   handle = static_cast<host::FileHandle>(fd);
+  NoteFileOpened(fd, path);
   return 0;
 }
 
-int Open(const ShortString& name, int flags, mode_t mode, host::FileHandle& handle) {
+int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
+  NoteFileOperation();
   const std::string path = Resolve(HostPath(name));
+  if (flags & O_CREAT) {
+    std::string dir;
+    if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
+  }
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return DosError(errno, path);
+  if (fd < 0) return Failed(verb, path, errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);  // DOS does not open a directory as a file
+    NoteFileFailure(verb, path, EISDIR);
     return kAccessDenied;
   }
-  return Opened(fd, handle);
+  return Opened(fd, verb, path, handle);
 }
 
 }  // namespace
@@ -196,34 +216,38 @@ ShortString DiskName(const ShortString& name) {
   return ShortString::FromBytes(path.data(), static_cast<int>(path.size()));
 }
 
-int OpenRead(const ShortString& name, FileHandle& handle) { return Open(name, O_RDONLY, 0, handle); }
+int OpenRead(const ShortString& name, FileHandle& handle) { return Open(name, O_RDONLY, 0, "open", handle); }
 
 int OpenAppend(const ShortString& name, FileHandle& handle) {
-  return Open(name, O_WRONLY | O_APPEND, 0, handle);
+  return Open(name, O_WRONLY | O_APPEND, 0, "open", handle);
 }
 
 int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
   const int flags = O_WRONLY | O_CREAT | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-  return Open(name, flags, 0666, handle);
+  return Open(name, flags, 0666, "create", handle);
 }
 
 int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got) {
+  NoteFileOperation();
   got = 0;
   ssize_t n;
   do {
     n = read(handle, buffer, count);
   } while (n < 0 && errno == EINTR);
+  if (n < 0) NoteHandleFailure("read", handle, errno);
   if (n < 0) return errno == EBADF ? kInvalidHandle : kReadError;
   got = static_cast<uint16_t>(n);
   return 0;
 }
 
 int Write(FileHandle handle, const void* buffer, uint16_t count) {
+  NoteFileOperation();
   const char* p = static_cast<const char*>(buffer);
   size_t left = count;
   while (left > 0) {
     const ssize_t n = write(handle, p, left);
     if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) NoteHandleFailure("write", handle, n < 0 ? errno : ENOSPC);
     if (n < 0) return errno == EBADF ? kInvalidHandle : kWriteError;
     if (n == 0) return kWriteError;
     p += n;
@@ -234,7 +258,11 @@ int Write(FileHandle handle, const void* buffer, uint16_t count) {
 
 int Close(FileHandle handle) {
   // A failing close can mean data that never reached the disk.
-  if (close(handle) == 0) return 0;
+  NoteFileOperation();
+  const int result = close(handle);
+  if (result != 0 && errno != EINTR) NoteHandleFailure("close", handle, errno);
+  NoteFileClosed(handle);
+  if (result == 0) return 0;
   if (errno == EBADF) return kInvalidHandle;
   return errno == EINTR ? 0 : kWriteError;
 }
@@ -242,29 +270,37 @@ int Close(FileHandle handle) {
 int Rename(const ShortString& from, const ShortString& to) {
   const std::string source = Resolve(HostPath(from));
   const std::string target = Resolve(HostPath(to));
-  if (Exists(target)) return kAccessDenied;  // DOS never replaced a file
+  NoteFileOperation();
+  const std::string verb = "rename " + source + " to";
+  if (Exists(target)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) {
-    if (errno == ENOENT && !Exists(source)) return NotFound(source);
-    return DosError(errno, target);
+    const int error = errno;
+    if (error == ENOENT && !Exists(source)) return Failed("rename", source, error);
+    return Failed(verb, target, error);
   }
   // A file system without the no-replace rename: a new link fails on an
   // existing target just the same.
-  if (link(source.c_str(), target.c_str()) != 0) return DosError(errno, errno == ENOENT && !Exists(source) ? source : target);
+  if (link(source.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    if (error == ENOENT && !Exists(source)) return Failed("rename", source, error);
+    return Failed(verb, target, error);
+  }
   if (unlink(source.c_str()) != 0) {
     const int error = errno;
     unlink(target.c_str());
-    return DosError(error, source);
+    return Failed("rename", source, error);
   }
   return 0;
 }
 
 int Delete(const ShortString& name) {
+  NoteFileOperation();
   const std::string path = Resolve(HostPath(name));
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Failed("delete", path, EISDIR);
   if (unlink(path.c_str()) == 0) return 0;
-  return DosError(errno, path);
+  return Failed("delete", path, errno);
 }
 
 }  // namespace host

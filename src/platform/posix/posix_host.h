@@ -22,3 +22,10 @@ bool PosixFinish();
 // be written back makes the code 101), then `error_line` on standard error
 // when it is not empty, then the exit with the code's low eight bits.
 [[noreturn]] void PosixEnd(int32_t code, const std::string& error_line);
+// After the run-time error line: one line for people naming the file
+// whose operation failed, the system's reason and, for a file in Location,
+// how to move Location. Nothing when no file operation failed.
+void ReportFileFailure();
+// Writes the usage or the version when the only argument is --help or
+// --version and gives the exit code; -1 for every other command line.
+int AnswerUnixOption(int argc, char** argv);

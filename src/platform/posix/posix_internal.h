@@ -54,3 +54,31 @@ void SetCommandLine(const std::vector<std::string>& words, const std::string& pr
 // System (posix_system.cpp): the DOS country code of a locale name
 // ll_TT[.codeset][@modifier]; 0 for C, POSIX or nothing.
 int CountryFromLocale(const char* locale);
+
+// Location (location.cpp): the directory of QUILLO.CFG and QUILLO.ERR, with
+// its trailing '/', chosen once per run from the program's directory and the
+// environment (QUILLO_HOME, the user's configuration directory).
+const std::string& LocationDirectory(const std::string& program_dir);
+void ForgetLocation();
+// True when `path` names a file directly in Location.
+bool InLocation(const std::string& path);
+// True for a file in Location and for Location or a directory above it.
+bool ConcernsLocation(const std::string& path);
+// Location once chosen, else empty. It is a host path from the system or
+// the environment: its parts are taken as spelled, never looked up again.
+const std::string& ChosenLocation();
+// Creates Location (mode 0700, parents too) before the first file is
+// written there, when it is one made on demand; the errno of a failure,
+// with the directory that could not be made.
+int MakeLocationFor(const std::string& path, std::string& failed_dir);
+
+// File failures (file_failure.cpp): the last failing file operation, for
+// the line for people after the run-time error line.
+void NoteFileOperation();
+void NoteFileFailure(const std::string& verb, const std::string& path, int error);
+void NoteFileOpened(int fd, const std::string& path);
+void NoteHandleFailure(const char* verb, int fd, int error);
+void NoteFileClosed(int fd);
+// "quillo: cannot create /x/QUILLO.ERR: Permission denied (...)", or empty
+// when the last file operation did not fail.
+std::string FileFailureLine();

@@ -1,7 +1,6 @@
 // The process: the command line, the program's own path and directory,
 // start-up and the exit handlers.
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,11 +24,6 @@ bool finished = false;
 // fuzz target, which never call PosixStart, end by an ExitRequest instead.
 bool ends_process = false;
 constexpr int32_t kDiskWriteError = 101;
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -74,6 +68,7 @@ std::string ExecutablePath(const char* argv0) {
 void SetCommandLine(const std::vector<std::string>& new_words, const std::string& path) {
   words = new_words;
   program_path = path;
+  ForgetLocation();  // chosen again for the new program
 }
 
 void PosixStart(int argc, char** argv) {
@@ -92,7 +87,10 @@ void PosixEnd(int32_t code, const std::string& error_line) {
   // lost: the run then fails as a disk write error, whatever it said.
   if (!PosixFinish()) code = kDiskWriteError;
   // The run-time error line comes after the screen is finished, below it.
-  if (!error_line.empty()) std::fprintf(stderr, "%s\n", error_line.c_str());
+  if (!error_line.empty()) {
+    std::fprintf(stderr, "%s\n", error_line.c_str());
+    ReportFileFailure();
+  }
   // No unwinding: the exit handlers above did what the run needs, and
   // exit flushes the C library's streams. DOS kept only the low eight
   // bits of the exit code.
@@ -120,16 +118,9 @@ ShortString Arg(int n) {
 }
 
 ShortString ProgramDirectory() {
-  // An install where the user cannot write keeps its files in QUILLO_HOME.
-  const char* home = std::getenv("QUILLO_HOME");
-  std::string dir;
-  if (home != nullptr && home[0] != '\0' && IsDirectory(home)) {
-    dir = home;
-    if (dir.back() != '/') dir += '/';
-  } else {
-    const size_t slash = program_path.rfind('/');
-    if (slash != std::string::npos) dir = program_path.substr(0, slash + 1);
-  }
+  const size_t slash = program_path.rfind('/');
+  const std::string own = slash == std::string::npos ? std::string() : program_path.substr(0, slash + 1);
+  std::string dir = LocationDirectory(own);
   // A directory too long for a text is handed on at full length, so that
   // every file name made from it fails as "path not found" instead of
   // quietly naming another place (the current directory, or a cut path).

@@ -10,6 +10,7 @@
 #include "platform/posix/posix_host.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "support/run_binary.h"
 #include "support/short_text.h"
 
 namespace {
@@ -80,11 +81,23 @@ TEST_F(HostControls, CommandLineAndProgramDirectory) {
   EXPECT_EQ(StdText(host::Arg(0)), "/opt/q/quillo");
   EXPECT_EQ(StdText(host::Arg(2)), "a b");
   EXPECT_EQ(StdText(host::Arg(3)), "");
-  EXPECT_EQ(StdText(host::ProgramDirectory()), "/opt/q/");
+  // A program directory the user can write holds the files, as on DOS.
+  const std::string own = MakeTempDir() + "/";
+  TestSetCommandLine({"DOW"}, own + "quillo");
+  EXPECT_EQ(StdText(host::ProgramDirectory()), own);
+  // Location is chosen once per program: a new command line chooses again.
   setenv("QUILLO_HOME", "/tmp", 1);
+  EXPECT_EQ(StdText(host::ProgramDirectory()), own);
+  TestSetCommandLine({"DOW"}, own + "quillo");
   EXPECT_EQ(StdText(host::ProgramDirectory()), "/tmp/");
+  // A QUILLO_HOME that does not exist yet is made when a file is written.
   setenv("QUILLO_HOME", "/no/such/dir", 1);
-  EXPECT_EQ(StdText(host::ProgramDirectory()), "/opt/q/");
+  TestSetCommandLine({"DOW"}, own + "quillo");
+  EXPECT_EQ(StdText(host::ProgramDirectory()), "/no/such/dir/");
+  // An empty one counts as unset.
+  setenv("QUILLO_HOME", "", 1);
+  TestSetCommandLine({"DOW"}, own + "quillo");
+  EXPECT_EQ(StdText(host::ProgramDirectory()), own);
   unsetenv("QUILLO_HOME");
 }
 

@@ -1,0 +1,179 @@
+// Where QUILLO.CFG and QUILLO.ERR live for a program installed where the
+// user cannot write, and the line for people after a run-time error.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/run_binary.h"
+#include "support/transcript_lines.h"
+
+namespace {
+
+constexpr char kMonday[] = "1996-01-22 14:05:09";
+constexpr char kHint[] = " (set QUILLO_HOME to a directory you can write)";
+constexpr uid_t kNobody = 65534;
+
+int Mode(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The binary copied into a directory the running user may read but not
+// write (the user is nobody when the tests run as root), and a home
+// directory of that user's own.
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefix_ = MakeTempDir();
+    bin_ = prefix_ + "/bin";
+    home_ = prefix_ + "/home";
+    work_ = prefix_ + "/work";
+    ASSERT_EQ(mkdir(bin_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(home_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(work_.c_str(), 0777), 0);
+    chmod(prefix_.c_str(), 0755);
+    chmod(work_.c_str(), 0777);
+    ASSERT_EQ(std::system(("cp '" QUILLO_BINARY "' '" + bin_ + "/quillo'").c_str()), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(home_.c_str(), kNobody, kNobody), 0);
+    } else {
+      chmod(bin_.c_str(), 0555);  // the user's own directory, closed
+    }
+  }
+  void TearDown() override { chmod(bin_.c_str(), 0755); }
+
+  RunResult Run(const std::vector<std::string>& args, std::vector<std::string> env) {
+    RunOptions options;
+    options.binary = bin_ + "/quillo";
+    options.args = args;
+    options.faketime = kMonday;
+    options.directory = work_;
+    env.push_back("QUILLO_HOME=");  // empty counts as unset
+    options.env = env;
+    options.unprivileged = true;
+    return RunQuillo(options);
+  }
+  std::string Location(const RunResult& result) {
+    for (const std::string& line : SplitLines(result.out)) {
+      if (line.rfind("Location: ", 0) == 0) return line.substr(10);
+    }
+    return "(none)";
+  }
+
+  std::string prefix_, bin_, home_, work_;
+};
+
+TEST_F(Installed, KeepsTheFilesInTheUsersConfigurationDirectory) {
+  const RunResult dow = Run({"DOW"}, {"HOME=" + home_});
+  EXPECT_EQ(dow.status, 2) << dow.err;
+  EXPECT_EQ(dow.err, "");
+  const std::string dir = home_ + "/.config/quillo";
+  EXPECT_TRUE(Contains(ReadFile(dir + "/QUILLO.ERR"), "QUILLO.CFG not found! Used defaults"));
+  EXPECT_EQ(Mode(home_ + "/.config"), 0700);
+  EXPECT_EQ(Mode(dir), 0700);
+  EXPECT_FALSE(PathExists(bin_ + "/QUILLO.ERR"));
+  EXPECT_EQ(Location(Run({"SHOWCFG"}, {"HOME=" + home_})), dir + "/");
+}
+
+TEST_F(Installed, FollowsAnAbsoluteXdgConfigHome) {
+  const std::string xdg = home_ + "/xdg";
+  EXPECT_EQ(Location(Run({"SHOWCFG"}, {"HOME=" + home_, "XDG_CONFIG_HOME=" + xdg})), xdg + "/quillo/");
+  EXPECT_TRUE(PathExists(xdg + "/quillo/QUILLO.ERR"));
+  // Empty or relative, it counts as unset.
+  for (const char* value : {"", "relative/dir"}) {
+    EXPECT_EQ(Location(Run({"SHOWCFG"}, {"HOME=" + home_, std::string("XDG_CONFIG_HOME=") + value})),
+              home_ + "/.config/quillo/")
+        << value;
+  }
+}
+
+TEST_F(Installed, AConfigurationBesideTheProgramServesEveryUser) {
+  chmod(bin_.c_str(), 0755);
+  WriteFile(bin_ + "/quillo.cfg", "NODISPLAY\r\n");  // found without regard to case
+  if (geteuid() != 0) chmod(bin_.c_str(), 0555);
+  const RunResult result = Run({"SHOWCFG"}, {"HOME=" + home_});
+  EXPECT_EQ(Location(result), bin_ + "/");
+  EXPECT_TRUE(Contains(result.out, "Screen Display is set OFF"));
+  EXPECT_FALSE(PathExists(home_ + "/.config"));
+}
+
+TEST_F(Installed, WithoutAHomeTheProgramsDirectoryFailsWithALineForPeople) {
+  const RunResult result = Run({"DOW"}, {});
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, "Runtime error 005 at 0000:0260.\nquillo: cannot create " + bin_ +
+                            "/QUILLO.ERR: Permission denied" + kHint + "\n");
+}
+
+TEST_F(Installed, QuilloHomeIsMadeWithItsParentsWhenFirstWritten) {
+  const std::string dir = home_ + "/a/b";
+  RunOptions options;
+  options.binary = bin_ + "/quillo";
+  options.args = {"SHOWCFG"};
+  options.directory = work_;
+  options.env = {"QUILLO_HOME=" + dir, "HOME=" + home_};
+  options.unprivileged = true;
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Location(result), dir + "/");
+  EXPECT_EQ(Mode(home_ + "/a"), 0700);
+  EXPECT_EQ(Mode(dir), 0700);
+  EXPECT_TRUE(PathExists(dir + "/QUILLO.ERR"));
+  // A run that writes nothing makes nothing.
+  options.env = {"QUILLO_HOME=" + home_ + "/unused", "HOME=" + home_};
+  options.args = {"--version"};
+  EXPECT_EQ(RunQuillo(options).status, 0);
+  EXPECT_FALSE(PathExists(home_ + "/unused"));
+}
+
+// The line for people names the file, the system's reason and, for
+// Location, the cure; other files get no such hint.
+TEST(LineForPeople, NamesTheFileAndTheReason) {
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/blocker", "a file where a directory should be");
+  struct Case {
+    std::string quillo_home;
+    std::vector<std::string> args;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {home + "/blocker/sub", {"DOW"}, 3,
+       "quillo: cannot create directory " + home + "/blocker/sub: Not a directory" + kHint},
+      {home + "/blocker", {"DOW"}, 3, "quillo: cannot create directory " + home + "/blocker: Not a directory" + kHint},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.args = c.args;
+    options.env = {"QUILLO_HOME=" + c.quillo_home};
+    const RunResult result = RunQuillo(options);
+    EXPECT_EQ(result.status, c.status) << c.quillo_home;
+    const std::vector<std::string> lines = SplitLines(result.err);
+    ASSERT_EQ(lines.size(), 2u) << result.err;
+    EXPECT_EQ(lines[0].rfind("Runtime error 00", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], c.line);
+  }
+}
+
+TEST(LineForPeople, AFileOutsideLocationGetsNoHint) {
+  const std::string dir = MakeTempDir();
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/QUILLO.CFG", "");
+  mkdir((dir + "/QUILLO.HLP").c_str(), 0755);  // a directory in the help file's place
+  RunOptions options;
+  options.args = {"MAKEHELP"};
+  options.directory = dir;
+  options.env = {"QUILLO_HOME=" + home};
+  const RunResult result = RunQuillo(options);
+  EXPECT_EQ(result.status, 5);
+  const std::vector<std::string> lines = SplitLines(result.err);
+  ASSERT_EQ(lines.size(), 2u) << result.err;
+  EXPECT_EQ(lines[1].rfind("quillo: cannot ", 0), 0u) << lines[1];
+  EXPECT_TRUE(Contains(lines[1], "QUILLO.")) << lines[1];
+  EXPECT_FALSE(Contains(lines[1], "QUILLO_HOME")) << lines[1];
+}
+
+}  // namespace
