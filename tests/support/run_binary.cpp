@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
-#include <stdexcept>
+#include <mutex>
 
 namespace {
 
@@ -38,14 +39,29 @@ std::string FakeTimeLibrary() {
   return library;
 }
 
-}  // namespace
-
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/quillo-test-XXXXXX";
-  char* dir = mkdtemp(pattern);
-  if (dir == nullptr) throw std::runtime_error("mkdtemp failed");
-  return dir;
+// A copy of `binary` that the user nobody may run: the build directory
+// may lie in a private folder. One copy per test program, removed at its
+// end.
+std::string ReachableCopy(const std::string& binary) {
+  static std::mutex lock;
+  static std::unique_ptr<TempDir> dir;
+  static std::string original, copy;
+  std::lock_guard<std::mutex> guard(lock);
+  if (copy.empty() || original != binary) {
+    if (!dir) {
+      dir = std::make_unique<TempDir>();
+      chmod(dir->path().c_str(), 0755);
+    }
+    original = binary;
+    copy = dir->path() + "/quillo";
+    unlink(copy.c_str());
+    WriteFile(copy, ReadFile(binary));
+    chmod(copy.c_str(), 0755);
+  }
+  return copy;
 }
+
+}  // namespace
 
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream file(path, std::ios::binary);
@@ -73,8 +89,13 @@ std::vector<std::string> FrozenClockEnv(const std::string& when) {
 }
 
 RunResult RunQuillo(const RunOptions& options) {
-  const std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
-  const std::string directory = options.directory.empty() ? MakeTempDir() : options.directory;
+  const bool as_nobody = options.unprivileged && geteuid() == 0;
+  std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
+  if (as_nobody) binary = ReachableCopy(binary);
+  std::unique_ptr<TempDir> own_directory;
+  if (options.directory.empty()) own_directory = std::make_unique<TempDir>();
+  const std::string directory = own_directory ? own_directory->path() : options.directory;
+  if (own_directory && as_nobody) chmod(directory.c_str(), 0777);
   std::vector<std::string> argv_strings = {binary};
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
   if (!options.faketime.empty()) {
@@ -106,7 +127,7 @@ RunResult RunQuillo(const RunOptions& options) {
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     setsid();  // no controlling terminal: the run never draws on one
-    if (options.unprivileged && geteuid() == 0) {
+    if (as_nobody) {
       constexpr uid_t kNobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
     }
