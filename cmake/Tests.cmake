@@ -95,7 +95,8 @@ target_include_directories(quillo_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(quillo_test_support PUBLIC quillo_all GTest::gtest)
 target_compile_definitions(quillo_test_support PUBLIC
   QUILLO_BINARY="$<TARGET_FILE:quillo>"
-  QUILLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  QUILLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  QUILLO_CPACK="${CMAKE_CPACK_COMMAND}")
 # One test program per subsystem (tests beside their sources), and one for
 # the end-to-end tests that run the built binary.
 foreach(dir IN LISTS buildable_dirs)
