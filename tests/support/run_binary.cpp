@@ -11,9 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -40,21 +41,21 @@ std::string FakeTimeLibrary() {
 }
 
 // A copy of `binary` that the user nobody may run: the build directory
-// may lie in a private folder. One copy per test program, removed at its
-// end.
+// may lie in a private folder. One copy of each binary per test program,
+// in a directory of root's (0755), removed at the program's end.
 std::string ReachableCopy(const std::string& binary) {
   static std::mutex lock;
   static std::unique_ptr<TempDir> dir;
-  static std::string original, copy;
+  static std::map<std::string, std::string> copies;
   std::lock_guard<std::mutex> guard(lock);
-  if (copy.empty() || original != binary) {
+  std::string& copy = copies[binary];
+  if (copy.empty()) {
     if (!dir) {
       dir = std::make_unique<TempDir>();
       chmod(dir->path().c_str(), 0755);
     }
-    original = binary;
-    copy = dir->path() + "/quillo";
-    unlink(copy.c_str());
+    copy = dir->path() + "/" + std::to_string(copies.size()) + "/quillo";
+    mkdir(copy.substr(0, copy.rfind('/')).c_str(), 0755);
     WriteFile(copy, ReadFile(binary));
     chmod(copy.c_str(), 0755);
   }
