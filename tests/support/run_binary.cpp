@@ -1,8 +1,10 @@
 #include "support/run_binary.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glob.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,37 @@ std::string ReachableCopy(const std::string& binary) {
   return copy;
 }
 
+// The clock library keeps a shared-memory object and a semaphore named
+// after each process's id and removes them only when the process ends
+// normally. A run ended by a signal leaves them behind, and a later
+// process that gets the same id then fails to start ("shm_open failed:
+// File exists"). Objects of processes that are gone are leftovers.
+constexpr char kSharedMemory[] = "/dev/shm";
+const char* const kClockObjects[] = {"faketime_shm_", "sem.faketime_sem_"};
+
+void RemoveClockObjectsOf(pid_t pid) {
+  for (const char* prefix : kClockObjects) {
+    unlink((std::string(kSharedMemory) + "/" + prefix + std::to_string(pid)).c_str());
+  }
+}
+
+void RemoveClockLeftovers() {
+  DIR* dir = opendir(kSharedMemory);
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    for (const char* prefix : kClockObjects) {
+      const std::string start = prefix;
+      if (name.rfind(start, 0) != 0 || name.size() == start.size()) continue;
+      const std::string digits = name.substr(start.size());
+      if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(digits));
+      if (kill(pid, 0) != 0 && errno == ESRCH) unlink((std::string(kSharedMemory) + "/" + name).c_str());
+    }
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 void WriteFile(const std::string& path, const std::string& content) {
@@ -84,6 +117,11 @@ bool PathExists(const std::string& path) {
 std::vector<std::string> FrozenClockEnv(const std::string& when) {
   const std::string library = FakeTimeLibrary();
   if (library.empty()) return {};
+  static std::once_flag swept;
+  std::call_once(swept, [] {
+    RemoveClockLeftovers();
+    std::atexit(RemoveClockLeftovers);  // and those of the runs this program ended
+  });
   // faketime preloads its library ahead of the sanitizer runtime of a
   // sanitizer build, which then refuses to start unless told that is fine.
   return {"LD_PRELOAD=" + library, "FAKETIME=" + when, "ASAN_OPTIONS=verify_asan_link_order=0"};
@@ -123,6 +161,7 @@ RunResult RunQuillo(const RunOptions& options) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!options.faketime.empty()) RemoveClockObjectsOf(getpid());  // left by a gone process of this id
     int in_fd = open(input_path.c_str(), O_RDONLY);
     dup2(in_fd, 0);
     dup2(out_fd, 1);
