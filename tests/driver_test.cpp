@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ struct RefusalCase {
   std::string logged;               // entries after the configuration entry
   int status;
 };
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c) {
+  for (const std::string& arg : c.args) out << arg << ' ';
+  return out << "-> " << c.status;
+}
 
 class DriverRefusal : public ::testing::TestWithParam<RefusalCase> {};
 

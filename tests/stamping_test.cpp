@@ -174,6 +174,7 @@ TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
   EXPECT_EQ(unreadable.status, 0);
   EXPECT_EQ(Shown(unreadable), (Lines{"Unable to update SECRET.TXT", "", kFarewellLine}));
   chmod(dir.c_str(), 0700);
+  chmod((dir + "/secret.txt").c_str(), 0600);  // read back as its owner, who need not be root
   EXPECT_EQ(ReadFile(dir + "/news.txt"), "~old~");
   EXPECT_EQ(ReadFile(dir + "/secret.txt"), "~old~");
   EXPECT_FALSE(PathExists(dir + "/news.$$$"));

@@ -1,8 +1,10 @@
 #include "support/run_binary.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <glob.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
-#include <stdexcept>
 
 namespace {
 
@@ -38,14 +42,60 @@ std::string FakeTimeLibrary() {
   return library;
 }
 
-}  // namespace
-
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/quillo-test-XXXXXX";
-  char* dir = mkdtemp(pattern);
-  if (dir == nullptr) throw std::runtime_error("mkdtemp failed");
-  return dir;
+// A copy of `binary` that the user nobody may run: the build directory
+// may lie in a private folder. One copy of each binary per test program,
+// in a directory of root's (0755), removed at the program's end.
+std::string ReachableCopy(const std::string& binary) {
+  static std::mutex lock;
+  static std::unique_ptr<TempDir> dir;
+  static std::map<std::string, std::string> copies;
+  std::lock_guard<std::mutex> guard(lock);
+  std::string& copy = copies[binary];
+  if (copy.empty()) {
+    if (!dir) {
+      dir = std::make_unique<TempDir>();
+      chmod(dir->path().c_str(), 0755);
+    }
+    copy = dir->path() + "/" + std::to_string(copies.size()) + "/quillo";
+    mkdir(copy.substr(0, copy.rfind('/')).c_str(), 0755);
+    WriteFile(copy, ReadFile(binary));
+    chmod(copy.c_str(), 0755);
+  }
+  return copy;
 }
+
+// The clock library keeps a shared-memory object and a semaphore named
+// after each process's id and removes them only when the process ends
+// normally. A run ended by a signal leaves them behind, and a later
+// process that gets the same id then fails to start ("shm_open failed:
+// File exists"). Objects of processes that are gone are leftovers.
+constexpr char kSharedMemory[] = "/dev/shm";
+const char* const kClockObjects[] = {"faketime_shm_", "sem.faketime_sem_"};
+
+void RemoveClockObjectsOf(pid_t pid) {
+  for (const char* prefix : kClockObjects) {
+    unlink((std::string(kSharedMemory) + "/" + prefix + std::to_string(pid)).c_str());
+  }
+}
+
+void RemoveClockLeftovers() {
+  DIR* dir = opendir(kSharedMemory);
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    for (const char* prefix : kClockObjects) {
+      const std::string start = prefix;
+      if (name.rfind(start, 0) != 0 || name.size() == start.size()) continue;
+      const std::string digits = name.substr(start.size());
+      if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(digits));
+      if (kill(pid, 0) != 0 && errno == ESRCH) unlink((std::string(kSharedMemory) + "/" + name).c_str());
+    }
+  }
+  closedir(dir);
+}
+
+}  // namespace
 
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream file(path, std::ios::binary);
@@ -67,14 +117,24 @@ bool PathExists(const std::string& path) {
 std::vector<std::string> FrozenClockEnv(const std::string& when) {
   const std::string library = FakeTimeLibrary();
   if (library.empty()) return {};
+  static std::once_flag swept;
+  std::call_once(swept, [] {
+    RemoveClockLeftovers();
+    std::atexit(RemoveClockLeftovers);  // and those of the runs this program ended
+  });
   // faketime preloads its library ahead of the sanitizer runtime of a
   // sanitizer build, which then refuses to start unless told that is fine.
   return {"LD_PRELOAD=" + library, "FAKETIME=" + when, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
 RunResult RunQuillo(const RunOptions& options) {
-  const std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
-  const std::string directory = options.directory.empty() ? MakeTempDir() : options.directory;
+  const bool as_nobody = options.unprivileged && geteuid() == 0;
+  std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
+  if (as_nobody) binary = ReachableCopy(binary);
+  std::unique_ptr<TempDir> own_directory;
+  if (options.directory.empty()) own_directory = std::make_unique<TempDir>();
+  const std::string directory = own_directory ? own_directory->path() : options.directory;
+  if (own_directory && as_nobody) chmod(directory.c_str(), 0777);
   std::vector<std::string> argv_strings = {binary};
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
   if (!options.faketime.empty()) {
@@ -101,12 +161,13 @@ RunResult RunQuillo(const RunOptions& options) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
+    if (!options.faketime.empty()) RemoveClockObjectsOf(getpid());  // left by a gone process of this id
     int in_fd = open(input_path.c_str(), O_RDONLY);
     dup2(in_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     setsid();  // no controlling terminal: the run never draws on one
-    if (options.unprivileged && geteuid() == 0) {
+    if (as_nobody) {
       constexpr uid_t kNobody = 65534;
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 struct RunResult {
   int status = -1;        // exit status
   std::string out;        // standard output (the transcript)
@@ -16,11 +18,12 @@ struct RunOptions {
                                         // QUILLO_HOME=the run's directory unless given)
   std::string input;                    // standard input
   std::string faketime;                 // a frozen clock, "1996-01-22 14:05:09"; empty for the real one
-  std::string directory;                // working directory; empty for a fresh temporary one
+  std::string directory;                // working directory; empty for a fresh temporary one,
+                                        // removed after the run
   std::string binary;                   // path of the binary; empty for the built one
   bool unprivileged = false;            // run as the user nobody when the tests run as root, so that
-                                        // file permissions (chmod 000) hold; the directory must be
-                                        // open to that user
+                                        // file permissions (chmod 000) hold; the program runs from a
+                                        // copy that user can reach, the directory must be open to it
 };
 
 RunResult RunQuillo(const RunOptions& options);
@@ -29,8 +32,6 @@ RunResult RunQuillo(const RunOptions& options);
 // `when` ("1996-01-22 14:05:09"): the clock library preloaded, with the
 // sanitizer runtime told that this is fine; empty when it is not installed.
 std::vector<std::string> FrozenClockEnv(const std::string& when);
-// A fresh temporary directory, removed by the caller or left for the OS.
-std::string MakeTempDir();
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "support/short_text.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,16 +20,13 @@ ShortString Name(const std::string& s) { return ShortString(s.c_str()); }
 class PosixFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quillo-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempDir();
     Write("Logo.ANS", "screen");
     Write(".hidden", "h");
     mkdir((dir_ + "/Sub").c_str(), 0755);
     mkdir((dir_ + "/Folder.DIR").c_str(), 0755);
     Write("Sub/inner.txt", "in");
   }
-  void TearDown() override { std::system(("chmod -R u+w " + dir_ + "; rm -rf " + dir_).c_str()); }
   void Write(const std::string& name, const std::string& content) {
     std::ofstream(dir_ + "/" + name) << content;
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 std::string Output(const std::string& command) {
@@ -32,15 +34,12 @@ class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/quillo-tty-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempDir();
     tmux_ = "tmux -L quillo-test-" + std::to_string(getpid()) + " -f /dev/null ";
   }
   void TearDown() override {
     if (dir_.empty()) return;
     std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
-    std::system(("rm -rf " + dir_).c_str());
   }
   // Starts `script` (sh) in a fresh 80 x 25 pane.
   void Start(const std::string& script) {

@@ -1,0 +1,35 @@
+# The Debian package: `cpack -G DEB` in a build directory gives
+# quillo_<version>_<arch>.deb, installed under /usr, its dependencies
+# found by dpkg-shlibdeps. A script run on the staged files before they
+# are packed adds what a Debian package carries beyond `cmake --install`:
+# compressed man pages, the copyright file and a changelog.
+set(QUILLO_PACKAGE_MAINTAINER "Quillo authors <quillo@example.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME quillo)
+set(CPACK_PACKAGE_VENDOR "the Quillo authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "date and time utility for shell scripts and bulletin-board systems")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Quillo runs one command per call: it shows or converts dates and Julian
+day numbers, tells the day of the week through its exit code, renames
+files after the date, stamps the date and time into screen files and
+offers a calendar in the terminal. Scripts test its exit codes, and the
+shell integration leaves the date and time in shell variables.]])
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUILLO_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package/debian-files.cmake)
+# The changelog's date and the copyright year: the moment of the build,
+# SOURCE_DATE_EPOCH when set.
+string(TIMESTAMP CPACK_QUILLO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP CPACK_QUILLO_YEAR "%Y" UTC)
+include(CPack)

@@ -1,0 +1,38 @@
+# Run by CPack on the staged install tree before it packs the .deb: the
+# man pages compressed as Debian wants them, and the package's copyright
+# file and changelog in /usr/share/doc/quillo.
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+if(NOT IS_DIRECTORY "${root}")
+  set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+endif()
+
+file(GLOB_RECURSE pages "${root}/share/man/*.[1-9]")
+foreach(page IN LISTS pages)
+  execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not compress ${page}")
+  endif()
+endforeach()
+
+set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
+file(MAKE_DIRECTORY "${doc}")
+file(WRITE "${doc}/copyright"
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: Quillo\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: ${CPACK_QUILLO_YEAR} the Quillo authors\n"
+  "License: Quillo\n"
+  " Quillo is free software: use it and pass it on at no charge.\n")
+file(WRITE "${doc}/changelog"
+  "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n"
+  "\n"
+  "  * Quillo ${CPACK_PACKAGE_VERSION}.\n"
+  "\n"
+  " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${CPACK_QUILLO_CHANGELOG_DATE}\n")
+execute_process(COMMAND gzip -9nf "${doc}/changelog" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not compress the changelog")
+endif()
+file(CHMOD_RECURSE "${doc}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,0 +1,100 @@
+// The Debian package: `cpack -G DEB` in the build directory packs the
+// program, its man page, the shell integration and the completion under
+// /usr, with the control fields apt needs, into quillo_<version>_<arch>.deb.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/transcript_lines.h"
+
+namespace {
+
+std::string BuildDirectory() {
+  const std::string binary = QUILLO_BINARY;
+  return binary.substr(0, binary.rfind('/'));
+}
+
+// What `command` writes on its standard output, without the last newline.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The version the program shows in its banner, "Quillo 1.03  Date ...".
+std::string ProgramVersion() {
+  const std::vector<std::string> lines = SplitLines(RunQuillo({}).out);
+  if (lines.empty()) return "";
+  std::istringstream banner(lines[0]);
+  std::string name, version;
+  banner >> name >> version;
+  return version;
+}
+
+class Package : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command = std::string(QUILLO_CPACK) + " -G DEB --config '" + BuildDirectory() +
+                                "/CPackConfig.cmake' -B '" + out_.path() + "' >'" + out_.path() + "/log' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out_.path() + "/log");
+    deb_ = out_.path() + "/quillo_" + ProgramVersion() + "_" + Output("dpkg --print-architecture") + ".deb";
+    ASSERT_TRUE(PathExists(deb_)) << Output("ls '" + out_.path() + "'");
+  }
+  std::string Field(const std::string& name) { return Output("dpkg-deb -f '" + deb_ + "' " + name); }
+
+  TempDir out_;
+  std::string deb_;
+};
+
+TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
+  std::set<std::string> files;
+  std::istringstream listing(Output("dpkg-deb -c '" + deb_ + "'"));
+  for (std::string line; std::getline(listing, line);) {
+    const std::string path = line.substr(line.rfind(' ') + 1);
+    EXPECT_EQ(path.rfind("./usr/", 0), 0u) << line;
+    EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
+    files.insert(path);
+  }
+  for (const char* path : {"./usr/bin/quillo", "./usr/share/man/man1/quillo.1.gz",
+                           "./usr/share/bash-completion/completions/quillo", "./usr/share/quillo/quillo.sh",
+                           "./usr/share/doc/quillo/copyright", "./usr/share/doc/quillo/changelog.gz"}) {
+    EXPECT_EQ(files.count(path), 1u) << path;
+  }
+  // What is packed is what the source holds, the man page compressed.
+  const std::string root = out_.path() + "/root";
+  ASSERT_EQ(std::system(("dpkg-deb -x '" + deb_ + "' '" + root + "'").c_str()), 0);
+  const std::string source = QUILLO_SOURCE_DIR;
+  EXPECT_EQ(Output("zcat '" + root + "/usr/share/man/man1/quillo.1.gz'") + "\n", ReadFile(source + "/doc/quillo.1"));
+  EXPECT_EQ(ReadFile(root + "/usr/share/quillo/quillo.sh"), ReadFile(source + "/shell/quillo.sh"));
+  // The packed program runs: Monday is day 2.
+  RunOptions options;
+  options.binary = root + "/usr/bin/quillo";
+  options.args = {"DOW"};
+  options.faketime = "1996-01-22 14:05:09";
+  EXPECT_EQ(RunQuillo(options).status, 2);
+}
+
+TEST_F(Package, TellsAptWhatItIsAndWhatItNeeds) {
+  EXPECT_EQ(Field("Package"), "quillo");
+  EXPECT_EQ(Field("Version"), ProgramVersion());
+  EXPECT_EQ(Field("Section"), "utils");
+  EXPECT_EQ(Field("Priority"), "optional");
+  EXPECT_NE(Field("Maintainer").find('@'), std::string::npos) << Field("Maintainer");
+  EXPECT_NE(Field("Description"), "");
+  // The C library is shared (the clock tests preload into it).
+  EXPECT_NE(Field("Depends").find("libc6"), std::string::npos) << Field("Depends");
+}
+
+}  // namespace
