@@ -68,15 +68,19 @@ TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
     files.insert(path);
   }
   for (const char* path : {"./usr/bin/quillo", "./usr/share/man/man1/quillo.1.gz",
-                           "./usr/share/bash-completion/completions/quillo", "./usr/share/quillo/quillo.sh",
+                           "./usr/share/bash-completion/completions/quillo", "./usr/share/zsh/site-functions/_quillo",
+                           "./usr/share/quillo/quillo.sh",
                            "./usr/share/doc/quillo/copyright", "./usr/share/doc/quillo/changelog.gz"}) {
     EXPECT_EQ(files.count(path), 1u) << path;
   }
-  // What is packed is what the source holds, the man page compressed.
+  // What is packed is what the source holds, the man page compressed and
+  // naming the package's own paths.
   const std::string root = out_.path() + "/root";
   ASSERT_EQ(std::system(("dpkg-deb -x '" + deb_ + "' '" + root + "'").c_str()), 0);
   const std::string source = QUILLO_SOURCE_DIR;
-  EXPECT_EQ(Output("zcat '" + root + "/usr/share/man/man1/quillo.1.gz'") + "\n", ReadFile(source + "/doc/quillo.1"));
+  std::string page = ReadFile(source + "/doc/quillo.1.in");
+  for (size_t at; (at = page.find("@QUILLO_DATADIR@")) != std::string::npos;) page.replace(at, 16, "/usr/share");
+  EXPECT_EQ(Output("zcat '" + root + "/usr/share/man/man1/quillo.1.gz'") + "\n", page);
   EXPECT_EQ(ReadFile(root + "/usr/share/quillo/quillo.sh"), ReadFile(source + "/shell/quillo.sh"));
   // The packed program runs: Monday is day 2.
   RunOptions options;

@@ -130,7 +130,9 @@ std::vector<std::string> FrozenClockEnv(const std::string& when) {
 RunResult RunQuillo(const RunOptions& options) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;
   std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
-  if (as_nobody) binary = ReachableCopy(binary);
+  // A binary the test placed itself is where the test wants it (and
+  // reachable, when the test runs it as another user).
+  if (as_nobody && options.binary.empty()) binary = ReachableCopy(binary);
   std::unique_ptr<TempDir> own_directory;
   if (options.directory.empty()) own_directory = std::make_unique<TempDir>();
   const std::string directory = own_directory ? own_directory->path() : options.directory;
