@@ -15,5 +15,5 @@ struct ExitRequest {
 void PosixStart(int argc, char** argv);
 // The exit handlers: the screen finished (terminal restored or transcript
 // written), the shell's environment block written back; false when the
-// block could not be written back.
+// transcript or the block could not be written (a disk write error).
 bool PosixFinish();

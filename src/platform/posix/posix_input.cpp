@@ -45,7 +45,7 @@ bool Fetch(int timeout_ms) {
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
   int ready;
   for (;;) {
-    RedrawIfResumed();
+    RedrawIfNeeded();
     ready = poll(&p, 1, timeout_ms);
     if (ready >= 0 || errno != EINTR) break;
   }
@@ -67,6 +67,10 @@ bool Fetch(int timeout_ms) {
   return true;
 }
 
+bool IsEscape(const host::InputEvent& event) {
+  return event.kind == host::InputKind::kKey && event.character == kEsc;
+}
+
 // The next event; with `wait` false only from bytes that are there now.
 bool NextEvent(bool wait, host::InputEvent& event) {
   Input& in = State();
@@ -82,6 +86,9 @@ bool NextEvent(bool wait, host::InputEvent& event) {
       d = DecodeInput(bytes, in.pending.size(), false, ActiveCodePage());
     }
     in.pending.erase(0, d.length);
+    // While a terminal too small for the screen shows the notice, a person
+    // cannot see what a key would do: only ESC, which leaves, counts.
+    if (d.status == DecodeStatus::kEvent && StdinIsTerminal() && ScreenHidden() && !IsEscape(d.event)) continue;
     if (d.status == DecodeStatus::kEvent) {
       event = d.event;
       in.shift_state = d.shift_state;

@@ -84,11 +84,13 @@ void PosixStart(int argc, char** argv) {
 bool PosixFinish() {
   if (finished) return true;
   finished = true;
+  bool output_written = true;
   if (started) {
-    FinishScreen();
+    output_written = FinishScreen();
     RestoreTerminal();
   }
-  return FinishMemoryImage();
+  const bool block_written = FinishMemoryImage();
+  return output_written && block_written;
 }
 
 namespace host {
