@@ -73,13 +73,15 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
+bool IsProcessorFault(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL || signal_number == SIGFPE;
+}
+
 // A fault the processor raised comes again when the faulting instruction
 // is retried, now under the action that was there before ours (the
 // default's core dump, or a sanitizer's report).
 bool ProcessorWillRetry(int signal_number, const siginfo_t* info) {
-  const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL ||
-                     signal_number == SIGFPE;
-  return fault && info != nullptr && info->si_code > 0;
+  return IsProcessorFault(signal_number) && info != nullptr && info->si_code > 0;
 }
 
 // Gives the terminal as many of `bytes` as it takes within the bound;
@@ -207,8 +209,12 @@ void CatchEndingSignal(int signal_number) {
   if (signal_number <= 0 || signal_number >= NSIG) return;
   struct sigaction old;
   // A signal the caller ignores (a background job's interrupt) stays
-  // ignored.
+  // ignored, and one that a library has taken before the program started
+  // (a profiler's timer) stays its own: only a fault, which ends the run
+  // anyway, passes through our restore to that library.
   if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  const bool taken = (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL;
+  if (taken && !IsProcessorFault(signal_number)) return;
   previous_actions[signal_number] = old;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
