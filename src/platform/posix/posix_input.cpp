@@ -42,12 +42,17 @@ bool Fetch(int timeout_ms) {
     in.ended = true;
     return false;
   }
-  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  // The terminal may want a redraw (a resize, Ctrl-Z) while we wait.
+  struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {RedrawWakeFd(), POLLIN, 0}};
   int ready;
   for (;;) {
     RedrawIfNeeded();
-    ready = poll(&p, 1, timeout_ms);
-    if (ready >= 0 || errno != EINTR) break;
+    p[0].revents = p[1].revents = 0;
+    ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    // Only the wake: the screen is drawn again at the top of the loop.
+    if (ready > 0 && p[0].revents == 0) continue;
+    break;
   }
   if (ready == 0) return false;
   if (ready < 0) {

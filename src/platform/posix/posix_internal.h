@@ -36,6 +36,9 @@ void RestoreTerminal();
 // stopped (Ctrl-Z) and continued while it showed the screen: the screen
 // must be drawn again, whole.
 bool TakeRedrawWanted();
+// Readable when a redraw is wanted, so that a wait for keys wakes for it;
+// -1 when there is none.
+int RedrawWakeFd();
 
 // Screen (posix_screen.cpp).
 uint16_t ActiveCodePage();

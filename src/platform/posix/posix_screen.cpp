@@ -136,7 +136,7 @@ bool CanPause() { return !StdinIsTerminal() || HasDrawTerminal(); }
 }  // namespace host
 
 void RedrawIfNeeded() {
-  if (!HasDrawTerminal() || !TakeRedrawWanted()) return;
+  if (!TakeRedrawWanted() || !HasDrawTerminal()) return;
   Screen& s = TheScreen();
   s.picture.valid = false;
   s.notice_shown = false;

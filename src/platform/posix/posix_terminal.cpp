@@ -47,6 +47,9 @@ volatile sig_atomic_t drawn = 0;
 char cursor_bytes[32];
 volatile sig_atomic_t cursor_length = 0;
 volatile sig_atomic_t redraw_wanted = 0;
+// A byte here wakes a wait for keys when a redraw is wanted: a signal that
+// comes just before the wait begins would not interrupt it.
+int wake_pipe[2] = {-1, -1};
 struct sigaction previous_actions[NSIG];
 
 // Signals whose default action ends the process (real-time signals are
@@ -155,6 +158,16 @@ void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
+void WantRedraw() {
+  redraw_wanted = 1;
+  if (wake_pipe[1] >= 0) {
+    const char wake = 0;
+    if (write(wake_pipe[1], &wake, 1) < 0) {
+      // Full: a wake is waiting already.
+    }
+  }
+}
+
 // Ctrl-Z: the shell gets its terminal back as it was; on `fg` the keyboard
 // and mouse modes return and the screen is drawn again.
 void OnStop(int) {
@@ -181,13 +194,17 @@ void OnStop(int) {
   }
   if (was_drawn) {
     drawn = 1;
-    redraw_wanted = 1;
+    WantRedraw();
   }
   errno = saved_errno;
 }
 
 // A resized terminal may have lost or moved any part of the picture.
-void OnResize(int) { redraw_wanted = 1; }
+void OnResize(int) {
+  const int saved_errno = errno;
+  WantRedraw();
+  errno = saved_errno;
+}
 
 void RestoreAtExit() { PutModesBack(); }
 
@@ -281,9 +298,12 @@ void StartTerminal() {
   if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows) {
     StartDrawing(STDOUT_FILENO);
   }
+  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   CatchSignals();
   std::atexit(RestoreAtExit);
 }
+
+int RedrawWakeFd() { return wake_pipe[0]; }
 
 void DrawForPerson() {
   if (draw_fd >= 0 || !stdin_terminal) return;
@@ -356,6 +376,11 @@ void NoteTerminalDrawn(const std::string& cursor_sequence) {
 void RestoreTerminal() { PutModesBack(); }
 
 bool TakeRedrawWanted() {
+  // The wakes go first: one that comes after this still wakes the next
+  // wait, so none is lost.
+  char wakes[64];
+  while (wake_pipe[0] >= 0 && read(wake_pipe[0], wakes, sizeof wakes) > 0) {
+  }
   if (!redraw_wanted) return false;
   redraw_wanted = 0;
   return true;
