@@ -23,10 +23,11 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 constexpr char kModesBack[] = "\x1b[0m\x1b[?25h\x1b[?7h";
 
 // A terminal whose output is suspended (Ctrl-S, tcflow) takes no bytes:
-// putting the modes back waits this many times this long for it, then the
-// program goes on (or dies) without. poll(2) waits in real time, so the
-// bound holds under a frozen clock too.
-constexpr int kRestoreWaits = 10;
+// putting the modes back waits this many times this long for it to take
+// some, then the program goes on (or dies) without. A slow terminal that
+// takes bytes now and then gets them all. poll(2) waits in real time, so
+// the bound holds under a frozen clock too.
+constexpr int kRestoreWaits = 25;
 constexpr int kRestoreWaitMs = 20;
 
 bool stdout_terminal = false;
@@ -97,17 +98,19 @@ void WriteBounded(const char* bytes, size_t count) {
   while (count > 0) {
     pollfd ready = {fd, POLLOUT, 0};
     if (!non_blocking) {
-      // Only the drawing descriptor is left: write only what it is ready
-      // for, so that a suspended terminal cannot hold the program.
+      // Only the blocking drawing descriptor is left: one byte at a time,
+      // and only when the terminal has room for it, so that a suspended
+      // terminal cannot hold the program.
       if (poll(&ready, 1, kRestoreWaitMs) <= 0) {
         if (++waits >= kRestoreWaits) return;
         continue;
       }
     }
-    const ssize_t n = write(fd, bytes, count);
+    const ssize_t n = write(fd, bytes, non_blocking ? count : 1);
     if (n > 0) {
       bytes += n;
       count -= static_cast<size_t>(n);
+      waits = 0;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN && non_blocking) {
