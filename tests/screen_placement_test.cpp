@@ -246,4 +246,31 @@ TEST(ScreenResize, EveryResizeDrawsTheWholeScreenAgain) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << status;
 }
 
+TEST(ScreenResize, AHelpPauseOnATerminalMadeTooSmallWaitsForTheScreen) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  int master = -1;
+  const pid_t pid = StartOnPty({"?"}, dir, master);
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "continue..."));
+  winsize small{20, 60, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &small), 0);
+  ASSERT_TRUE(ReadUntil(master, output, kNotice));
+  // A key at the notice answers no pause the user cannot see.
+  ASSERT_EQ(write(master, "x", 1), 1);
+  usleep(200000);
+  const size_t from = output.size();
+  winsize full{25, 80, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &full), 0);
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[2J", from));
+  EXPECT_TRUE(ReadUntil(master, output, "continue...", from));
+  EXPECT_EQ(output.find("QUILLO DOYNAME"), std::string::npos) << "the first pause still waits";
+  ASSERT_EQ(write(master, "\x1b", 1), 1);
+  ReadUntil(master, output, "\x01never\x01");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
