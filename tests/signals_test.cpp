@@ -1,13 +1,15 @@
-// SIGINT, SIGTERM and SIGHUP at the moments that matter: while the calendar
-// or a help pause waits for a key on a terminal (a pty), and while files
-// are being written. The terminal gets every mode back, and no file is left
-// half-written: a stamped file's old text is in the file or under its
-// temporary name, the shell's block file is the old one or the new one.
+// Signals at the moments that matter: while the calendar or a help pause
+// waits for a key on a terminal (a pty), also one whose output is
+// suspended, and while files are being written. The terminal gets every
+// mode back, and no file is left half-written: a stamped file's old text
+// is in the file or under its temporary name, the shell's block file is
+// the old one or the new one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +56,18 @@ bool ReadUntil(int master, std::string& output, const std::string& text) {
   return true;
 }
 
+// Raw mode comes with the first key read, just after the drawing (up to
+// five seconds on a loaded machine); gives the modes then.
+termios WaitForRawMode(int master) {
+  termios modes{};
+  for (int i = 0; i < 250; ++i) {
+    tcgetattr(master, &modes);
+    if ((modes.c_lflag & ICANON) == 0) break;
+    usleep(20000);
+  }
+  return modes;
+}
+
 // Runs quillo with `args` on a fresh 80 x 25 pty, waits until it has drawn
 // `ready` and switched the keyboard to raw mode, then sends `signal_number`.
 PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number) {
@@ -63,15 +77,7 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   int master = -1;
   const pid_t pid = StartOnPty(args, dir, master);
   tcgetattr(master, &run.before);
-  if (ReadUntil(master, run.output, ready)) {
-    // Raw mode comes with the first key read, just after the drawing (up to
-    // five seconds on a loaded machine).
-    for (int i = 0; i < 250; ++i) {
-      tcgetattr(master, &run.waiting);
-      if ((run.waiting.c_lflag & ICANON) == 0) break;
-      usleep(20000);
-    }
-  }
+  if (ReadUntil(master, run.output, ready)) run.waiting = WaitForRawMode(master);
   run.signalled_at = run.output.size();
   kill(pid, signal_number);
   ReadUntil(master, run.output, "\x01never\x01");  // to the end of its output
@@ -93,19 +99,41 @@ struct WaitCase {
   bool mouse;         // mouse reporting is on while it waits
 };
 
+// Every signal whose default action ends the process, the processor's
+// faults sent from outside included.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                              SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+                              SIGVTALRM, SIGPROF, SIGSYS, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  return signals;
+}
+
+// A sanitizer build reports the faults it watches itself and exits.
+bool EndedBy(const PtyRun& run, int signal_number) {
+  if (WIFSIGNALED(run.status)) return WTERMSIG(run.status) == signal_number;
+  const bool watched = signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE;
+  return watched && WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 &&
+         run.output.find("Sanitizer", run.signalled_at) != std::string::npos;
+}
+
 TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
+  // No core files from the signals that dump one.
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   const WaitCase cases[] = {
       {"help pause", {"?"}, "continue...", false},
       {"calendar", {"CALENDAR"}, kMouseOn, true},
   };
   for (const WaitCase& c : cases) {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number));
+    const std::vector<int> signals = c.mouse ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+    for (const int signal_number : signals) {
+      SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number) + " (" +
+                   strsignal(signal_number) + ")");
       const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number);
       ASSERT_NE(run.output.find(c.ready), std::string::npos) << run.output;
       EXPECT_EQ(run.waiting.c_lflag & (ICANON | ECHO), 0u) << "the key was awaited in raw mode";
       // Ended by the signal, as the shell expects (128 + n).
-      EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal_number) << run.status;
+      EXPECT_TRUE(EndedBy(run, signal_number)) << run.status;
       EXPECT_TRUE(SameModes(run.before, run.after)) << "the terminal's modes are the ones it had";
       const std::string last = run.output.substr(run.signalled_at);
       if (c.mouse) {
@@ -114,6 +142,54 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
       EXPECT_NE(last.find(kColoursBack), std::string::npos) << "colours left changed";
       EXPECT_NE(last.find(kCursorShown), std::string::npos) << "cursor left hidden";
     }
+  }
+}
+
+// A terminal whose output is suspended (Ctrl-S, tcflow) takes no bytes at
+// all; a signal still ends the program at once, with the keyboard's modes
+// back, whether it waited for a key or was blocked drawing.
+TEST(Signals, ASuspendedTerminalCannotHoldTheRestore) {
+  struct Moment {
+    const char* what;
+    std::string key;  // sent once the output is suspended: the program then draws
+  };
+  for (const Moment& moment : {Moment{"waiting for a key", ""}, Moment{"drawing", "\x1b[6~"}}) {
+    SCOPED_TRACE(moment.what);
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/QUILLO.CFG", "");
+    int master = -1;
+    const pid_t pid = StartOnPty({"CALENDAR"}, dir, master);
+    termios before{};
+    tcgetattr(master, &before);
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, kMouseOn));
+    WaitForRawMode(master);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+    if (!moment.key.empty()) {
+      ASSERT_EQ(write(master, moment.key.data(), moment.key.size()), static_cast<ssize_t>(moment.key.size()));
+      usleep(200000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 250 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) usleep(20000);
+    }
+    tcflow(terminal, TCOON);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "held by the suspended terminal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    termios after{};
+    tcgetattr(master, &after);
+    EXPECT_TRUE(SameModes(before, after)) << "the keyboard's modes are the ones it had";
+    close(terminal);
+    close(master);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "app/exit.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/video.h"
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
 #include "toolkit/fatal_error.h"
@@ -211,10 +212,14 @@ void ShowHelp() {
   CurrentAttr = kNormalColour;
   WriteLine(kCommandHelp);
   WriteLine();
+  // A reader who cannot see the pages (output to a pipe or a file, a
+  // terminal too small) gets the whole text without pauses, as a pager
+  // writing to a pipe does.
+  const bool paged = host::CanPause();
   int block = 0;
   for (const int page_end : kPageEnds) {
     for (; block <= page_end; ++block) WriteBlockToScreen(kHelpBody[block]);
-    if (!PauseOrQuit()) QuitProgram(kExitSuccess);
+    if (paged && !PauseOrQuit()) QuitProgram(kExitSuccess);
   }
   WriteLine(kMakeHelpEntry);
   WriteLine(kMakeHelpText);

@@ -9,6 +9,7 @@
 #include "datelib/calendar_browser.h"
 #include "datelib/calendar_layout.h"
 #include "datelib/date_strings.h"
+#include "platform/video.h"
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
 #include "toolkit/screen.h"
@@ -27,6 +28,8 @@ constexpr int kResultWidth = 10;
 }  // namespace
 
 void CalendarCommand() {
+  // The person picks a day, even when the output goes to a pipe or a file.
+  host::ShowScreenLive();
   ClearWindow();
   WriteLine(kBannerLine);
   WriteLine(kCreditLine);

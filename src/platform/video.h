@@ -23,5 +23,12 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
 void RowScrolledOff(const Cell* row);
 // The code page of the character bytes: 437, or 866 for Russia.
 void SetCodePage(uint16_t code_page);
+// A person is about to pick with keys (the calendar): where the screen is
+// not shown (output redirected, a terminal too small), it is shown from
+// now on where that person looks.
+void ShowScreenLive();
+// False where a pause would wait for a key that nobody could know is
+// wanted: a person types at a terminal that does not show the screen.
+bool CanPause();
 
 }  // namespace host

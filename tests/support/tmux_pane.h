@@ -17,28 +17,43 @@ class TmuxPane {
  public:
   static bool Available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-  // Runs `script` (sh) in a fresh pane; the pane stays after it ends.
-  explicit TmuxPane(const std::string& script) : dir_(MakeTempDir()) {
-    tmux_ = "tmux -L quillo-pane-" + std::to_string(getpid()) + " -f /dev/null ";
+  // Runs `script` (sh) in a fresh pane, 80 x 25 unless told; the pane
+  // stays after it ends. Each pane has a tmux server of its own.
+  explicit TmuxPane(const std::string& script, int columns = 80, int rows = 25) : dir_(MakeTempDir()) {
+    static int panes = 0;
+    tmux_ = "tmux -u -L quillo-pane-" + std::to_string(getpid()) + "-" + std::to_string(panes++) + " -f /dev/null ";
     std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nexport QUILLO_HOME=" << dir_ << "\n"
                                     << script << "\nexec sleep 60\n";
-    started_ = std::system((tmux_ + "new-session -d -x 80 -y 25 'sh " + dir_ + "/run.sh'").c_str()) == 0;
+    started_ = std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                            " 'sh " + dir_ + "/run.sh'")
+                               .c_str()) == 0;
   }
   ~TmuxPane() { std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str()); }
 
   bool Started() const { return started_; }
   void SendKeys(const std::string& keys) { std::system((tmux_ + "send-keys " + keys).c_str()); }
 
-  std::vector<std::string> Screen() const {
-    std::vector<std::string> lines;
+  // The directory the script runs in (also its QUILLO_HOME).
+  const std::string& Dir() const { return dir_; }
+  void Resize(int columns, int rows) {
+    std::system((tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows)).c_str());
+  }
+  // The visible screen as capture-pane gives it, with the colours as SGR
+  // sequences when asked.
+  std::string Capture(bool with_colours = false) const {
     std::string out;
-    if (FILE* p = popen((tmux_ + "capture-pane -p").c_str(), "r")) {
+    if (FILE* p = popen((tmux_ + "capture-pane -p" + (with_colours ? " -e" : "")).c_str(), "r")) {
       char buffer[4096];
       size_t n;
       while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
       pclose(p);
     }
-    std::istringstream in(out);
+    return out;
+  }
+
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Capture());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }

@@ -104,4 +104,8 @@ void RowScrolledOff(const Cell*) {}
 // code page shows them.
 void SetCodePage(uint16_t) {}
 
+// The PC screen is always seen.
+void ShowScreenLive() {}
+bool CanPause() { return true; }
+
 }  // namespace host

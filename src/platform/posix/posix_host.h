@@ -16,7 +16,7 @@ struct ExitRequest {
 void PosixStart(int argc, char** argv);
 // The exit handlers: the screen finished (terminal restored or transcript
 // written), the shell's environment block written back; false when the
-// block could not be written back.
+// transcript or the block could not be written (a disk write error).
 bool PosixFinish();
 // Ends the process: the exit handlers (PosixFinish; a block that could not
 // be written back makes the code 101), then `error_line` on standard error

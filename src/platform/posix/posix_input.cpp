@@ -42,12 +42,17 @@ bool Fetch(int timeout_ms) {
     in.ended = true;
     return false;
   }
-  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  // The terminal may want a redraw (a resize, Ctrl-Z) while we wait.
+  struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {RedrawWakeFd(), POLLIN, 0}};
   int ready;
   for (;;) {
-    RedrawIfResumed();
-    ready = poll(&p, 1, timeout_ms);
-    if (ready >= 0 || errno != EINTR) break;
+    RedrawIfNeeded();
+    p[0].revents = p[1].revents = 0;
+    ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    // Only the wake: the screen is drawn again at the top of the loop.
+    if (ready > 0 && p[0].revents == 0) continue;
+    break;
   }
   if (ready == 0) return false;
   if (ready < 0) {
@@ -67,6 +72,10 @@ bool Fetch(int timeout_ms) {
   return true;
 }
 
+bool IsEscape(const host::InputEvent& event) {
+  return event.kind == host::InputKind::kKey && event.character == kEsc;
+}
+
 // The next event; with `wait` false only from bytes that are there now.
 bool NextEvent(bool wait, host::InputEvent& event) {
   Input& in = State();
@@ -82,6 +91,9 @@ bool NextEvent(bool wait, host::InputEvent& event) {
       d = DecodeInput(bytes, in.pending.size(), false, ActiveCodePage());
     }
     in.pending.erase(0, d.length);
+    // While a terminal too small for the screen shows the notice, a person
+    // cannot see what a key would do: only ESC, which leaves, counts.
+    if (d.status == DecodeStatus::kEvent && StdinIsTerminal() && ScreenHidden() && !IsEscape(d.event)) continue;
     if (d.status == DecodeStatus::kEvent) {
       event = d.event;
       in.shift_state = d.shift_state;

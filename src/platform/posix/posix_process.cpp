@@ -100,11 +100,13 @@ void PosixEnd(int32_t code, const std::string& error_line) {
 bool PosixFinish() {
   if (finished) return true;
   finished = true;
+  bool output_written = true;
   if (started) {
-    FinishScreen();
+    output_written = FinishScreen();
     RestoreTerminal();
   }
-  return FinishMemoryImage();
+  const bool block_written = FinishMemoryImage();
+  return output_written && block_written;
 }
 
 namespace host {

@@ -1,8 +1,10 @@
 // The host's side of the text screen: the last cells the toolkit showed,
 // mirrored live on a terminal, and the transcript for standard output.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr uint8_t kStartAttribute = 0x07;
+constexpr char kCannotWrite[] = "quillo: cannot write to standard output: ";
 
 struct Screen {
   host::Cell cells[kScreenCells];
@@ -24,6 +27,9 @@ struct Screen {
   uint16_t code_page = 437;
   std::vector<std::string> scrolled;
   TerminalPicture picture;
+  // The terminal is too small and shows the notice, for this size.
+  bool notice_shown = false;
+  int notice_columns = 0, notice_rows = 0;
 };
 
 Screen& TheScreen() {
@@ -40,16 +46,43 @@ bool Monochrome() {
   return no_color != nullptr && no_color[0] != '\0';
 }
 
-void WriteAllToStdout(const std::string& text) {
+bool FullSize(int columns, int rows) { return columns >= host::kScreenColumns && rows >= host::kScreenRows; }
+
+void ShowNotice(Screen& s, int columns, int rows) {
+  if (s.notice_shown && s.notice_columns == columns && s.notice_rows == rows) return;
+  WriteToTerminal(RenderNotice(columns, rows));
+  s.notice_shown = true;
+  s.notice_columns = columns;
+  s.notice_rows = rows;
+  s.picture.valid = false;
+  // Should the program end now, the notice goes with it.
+  NoteTerminalDrawn(kClearTerminal);
+}
+
+// Gives 0, or the error of the write that failed. A reader that has gone
+// gives EPIPE here instead of ending the program, so that the rest of its
+// end (the shell's block, the error line) still happens.
+int WriteAllToStdout(const std::string& text) {
+  struct sigaction ignore, before;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &before);
+  int failure = 0;
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
     const ssize_t n = write(STDOUT_FILENO, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      failure = n < 0 ? errno : ENOSPC;
+      break;
+    }
     p += n;
     left -= static_cast<size_t>(n);
   }
+  sigaction(SIGPIPE, &before, nullptr);
+  return failure;
 }
 
 }  // namespace
@@ -65,8 +98,17 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
   s.cursor_row = cursor_row;
   s.cursor_visible = cursor_visible;
   if (!HasDrawTerminal()) return;
+  if (TakeRedrawWanted()) {
+    s.picture.valid = false;
+    s.notice_shown = false;
+  }
   int columns, rows;
   TerminalSize(columns, rows);
+  if (!FullSize(columns, rows)) {
+    ShowNotice(s, columns, rows);
+    return;
+  }
+  s.notice_shown = false;
   const std::string frame = RenderFrame(s.picture, s.cells, cursor_column, cursor_row, cursor_visible,
                                         s.code_page, Monochrome(), columns, rows);
   if (frame.empty()) return;
@@ -78,24 +120,53 @@ void RowScrolledOff(const Cell* row) { TheScreen().scrolled.push_back(RowText(ro
 
 void SetCodePage(uint16_t code_page) { TheScreen().code_page = code_page == 866 ? 866 : 437; }
 
-}  // namespace host
-
-void RedrawIfResumed() {
-  if (!TakeResumed()) return;
+void ShowScreenLive() {
+  if (HasDrawTerminal()) return;
+  DrawForPerson();
+  if (!HasDrawTerminal()) return;
   Screen& s = TheScreen();
   s.picture.valid = false;
+  ShowScreen(s.cells, s.cursor_column, s.cursor_row, s.cursor_visible);
+}
+
+// Keys from a pipe or a file answer a pause whatever is shown; a person
+// at a terminal is asked only where they see the screen.
+bool CanPause() { return !StdinIsTerminal() || HasDrawTerminal(); }
+
+}  // namespace host
+
+void RedrawIfNeeded() {
+  if (!TakeRedrawWanted() || !HasDrawTerminal()) return;
+  Screen& s = TheScreen();
+  s.picture.valid = false;
+  s.notice_shown = false;
   host::ShowScreen(s.cells, s.cursor_column, s.cursor_row, s.cursor_visible);
 }
 
+bool ScreenHidden() { return HasDrawTerminal() && TheScreen().notice_shown; }
+
 uint16_t ActiveCodePage() { return TheScreen().code_page; }
 
-void FinishScreen() {
-  // On a terminal the text stays; the terminal restore puts the cursor
-  // where the screen's cursor stands and resets the modes.
-  if (StdoutIsTerminal()) return;
+bool FinishScreen() {
+  if (DrawsOnStdout()) {
+    // On a terminal the text stays; the terminal restore puts the cursor
+    // where the screen's cursor stands and resets the modes.
+    int columns, rows;
+    TerminalSize(columns, rows);
+    if (FullSize(columns, rows) && !TheScreen().notice_shown) return true;
+    // Too small now for the picture: the terminal is cleared and gets
+    // the text instead.
+    NoteTerminalDrawn(kClearTerminal);
+    RestoreTerminal();
+  }
   std::string text;
   for (const std::string& row : ScreenTranscript()) text += row + "\n";
-  WriteAllToStdout(text);
+  const int failure = WriteAllToStdout(text);
+  if (failure == 0 || failure == EPIPE) return true;
+  // Said below the finished screen, in the terminal's own colours.
+  RestoreTerminal();
+  std::fprintf(stderr, "%s%s\n", kCannotWrite, std::strerror(failure));
+  return false;
 }
 
 std::vector<std::string> ScreenTranscript() {

@@ -1,6 +1,7 @@
-// The terminal the screen is mirrored on, and putting it back as it was on
+// The terminal the screen is drawn on, and putting it back as it was on
 // every way out: normal end, run-time error, fatal error, a signal.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,8 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/posix/posix_internal.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -19,59 +22,153 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 // Default colours, cursor shown, line wrap back on.
 constexpr char kModesBack[] = "\x1b[0m\x1b[?25h\x1b[?7h";
 
+// A terminal whose output is suspended (Ctrl-S, tcflow) takes no bytes:
+// putting the modes back waits this many times this long for it to take
+// some, then the program goes on (or dies) without. A slow terminal that
+// takes bytes now and then gets them all. poll(2) waits in real time, so
+// the bound holds under a frozen clock too.
+constexpr int kRestoreWaits = 25;
+constexpr int kRestoreWaitMs = 20;
+
 bool stdout_terminal = false;
 bool stdin_terminal = false;
+// Where the screen is drawn: standard output, the controlling terminal,
+// or nowhere (-1) while the screen is not shown.
 int draw_fd = -1;
+// The same terminal opened once more, non-blocking, for putting it back.
+int restore_fd = -1;
 struct termios saved_modes;
 struct termios raw_modes;
 bool have_saved_modes = false;
 
-// Read by the signal handler.
+// Read by the signal handlers.
 volatile sig_atomic_t raw_mode = 0;
 volatile sig_atomic_t mouse_reporting = 0;
 volatile sig_atomic_t drawn = 0;
 char cursor_bytes[32];
 volatile sig_atomic_t cursor_length = 0;
-volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t redraw_wanted = 0;
+// A byte here wakes a wait for keys when a redraw is wanted: a signal that
+// comes just before the wait begins would not interrupt it.
+int wake_pipe[2] = {-1, -1};
+struct sigaction previous_actions[NSIG];
 
-// Writes everything, as a signal handler may: write(2) only.
-void WriteAll(int fd, const char* bytes, size_t count) {
+// Signals whose default action ends the process (real-time signals are
+// added at start-up). The processor's faults are among them: a crash
+// should not leave the keyboard raw either.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+bool IsProcessorFault(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL || signal_number == SIGFPE;
+}
+
+// A fault the processor raised comes again when the faulting instruction
+// is retried, now under the action that was there before ours (the
+// default's core dump, or a sanitizer's report).
+bool ProcessorWillRetry(int signal_number, const siginfo_t* info) {
+  return IsProcessorFault(signal_number) && info != nullptr && info->si_code > 0;
+}
+
+// Gives the terminal as many of `bytes` as it takes within the bound;
+// async-signal-safe (write, poll).
+void WriteBounded(const char* bytes, size_t count) {
+  const bool non_blocking = restore_fd >= 0;
+  const int fd = non_blocking ? restore_fd : draw_fd;
+  if (fd < 0) return;
+  int waits = 0;
   while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    count -= static_cast<size_t>(n);
+    pollfd ready = {fd, POLLOUT, 0};
+    if (!non_blocking) {
+      // Only the blocking drawing descriptor is left: one byte at a time,
+      // and only when the terminal has room for it, so that a suspended
+      // terminal cannot hold the program.
+      if (poll(&ready, 1, kRestoreWaitMs) <= 0) {
+        if (++waits >= kRestoreWaits) return;
+        continue;
+      }
+    }
+    const ssize_t n = write(fd, bytes, non_blocking ? count : 1);
+    if (n > 0) {
+      bytes += n;
+      count -= static_cast<size_t>(n);
+      waits = 0;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && non_blocking) {
+      if (++waits >= kRestoreWaits) return;
+      poll(&ready, 1, kRestoreWaitMs);
+    } else {
+      return;
+    }
   }
 }
 
-void WriteText(const char* text) {
-  if (draw_fd >= 0) WriteAll(draw_fd, text, std::strlen(text));
+void WriteText(const char* text) { WriteBounded(text, std::strlen(text)); }
+
+void Append(char* buffer, size_t& length, size_t capacity, const char* bytes, size_t count) {
+  if (length + count > capacity) return;
+  std::memcpy(buffer + length, bytes, count);
+  length += count;
 }
 
-// Async-signal-safe: only write(2) and tcsetattr(3).
+// Async-signal-safe: tcsetattr(3) first, which never waits for the
+// terminal's output, then one bounded write.
 void PutModesBack() {
+  if (raw_mode) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+    raw_mode = 0;
+  }
+  char bytes[sizeof kMouseOff + sizeof cursor_bytes + sizeof kModesBack];
+  size_t length = 0;
   if (mouse_reporting) {
-    WriteText(kMouseOff);
+    Append(bytes, length, sizeof bytes, kMouseOff, sizeof kMouseOff - 1);
     mouse_reporting = 0;
   }
   if (drawn) {
-    const int length = cursor_length;
-    if (draw_fd >= 0 && length > 0) WriteAll(draw_fd, cursor_bytes, static_cast<size_t>(length));
-    WriteText(kModesBack);
+    Append(bytes, length, sizeof bytes, cursor_bytes, static_cast<size_t>(cursor_length));
+    Append(bytes, length, sizeof bytes, kModesBack, sizeof kModesBack - 1);
     drawn = 0;
   }
-  if (raw_mode) {
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
-    raw_mode = 0;
-  }
+  WriteBounded(bytes, length);
 }
 
-void OnSignal(int signal_number) {
+void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
+  const int saved_errno = errno;
   PutModesBack();
-  // End as the signal would have ended us, so the shell sees 128 + n.
-  ::signal(signal_number, SIG_DFL);
-  raise(signal_number);
+  // End as the signal would have ended us, so the shell sees 128 + n: the
+  // signal is blocked in here and comes again as soon as we return.
+  sigaction(signal_number, &previous_actions[signal_number], nullptr);
+  if (!ProcessorWillRetry(signal_number, info)) raise(signal_number);
+  errno = saved_errno;
+}
+
+void WantRedraw() {
+  redraw_wanted = 1;
+  if (wake_pipe[1] >= 0) {
+    const char wake = 0;
+    if (write(wake_pipe[1], &wake, 1) < 0) {
+      // Full: a wake is waiting already.
+    }
+  }
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was; on `fg` the keyboard
@@ -100,62 +197,153 @@ void OnStop(int) {
   }
   if (was_drawn) {
     drawn = 1;
-    resumed = 1;
+    WantRedraw();
   }
   errno = saved_errno;
 }
 
+// A resized terminal may have lost or moved any part of the picture.
+void OnResize(int) {
+  const int saved_errno = errno;
+  WantRedraw();
+  errno = saved_errno;
+}
+
 void RestoreAtExit() { PutModesBack(); }
+
+// A stack of its own for the signal handlers, so that even a stack
+// overflow puts the terminal back; kept when one is set up already (a
+// sanitizer's).
+void UseSignalStack() {
+  static char stack[64 * 1024];
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t ours;
+  std::memset(&ours, 0, sizeof ours);
+  ours.ss_sp = stack;
+  ours.ss_size = sizeof stack;
+  sigaltstack(&ours, nullptr);
+}
+
+void CatchEndingSignal(int signal_number) {
+  if (signal_number <= 0 || signal_number >= NSIG) return;
+  struct sigaction old;
+  // A signal the caller ignores (a background job's interrupt) stays
+  // ignored, and one that a library has taken before the program started
+  // (a profiler's timer) stays its own: only a fault, which ends the run
+  // anyway, passes through our restore to that library.
+  if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  const bool taken = (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL;
+  if (taken && !IsProcessorFault(signal_number)) return;
+  previous_actions[signal_number] = old;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = OnEndingSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void CatchSignals() {
+  UseSignalStack();
+  for (const int s : kEndingSignals) CatchEndingSignal(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) CatchEndingSignal(s);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+  struct sigaction old_stop;
+  if (stdin_terminal && sigaction(SIGTSTP, nullptr, &old_stop) == 0 && old_stop.sa_handler != SIG_IGN) {
+    action.sa_handler = OnStop;
+    action.sa_flags = 0;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
+}
+
+bool SizeOf(int fd, int& columns, int& rows) {
+  struct winsize size;
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+// The terminal of `fd` once more, opened non-blocking: a descriptor of
+// its own, since O_NONBLOCK on a shared one would reach the shell too.
+int OpenNonBlocking(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) == 0) {
+    const int reopened = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (reopened >= 0) return reopened;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+void StartDrawing(int fd) {
+  draw_fd = fd;
+  restore_fd = OpenNonBlocking(fd);
+  redraw_wanted = 0;
+}
 
 }  // namespace
 
 void StartTerminal() {
   stdout_terminal = isatty(STDOUT_FILENO) == 1;
   stdin_terminal = isatty(STDIN_FILENO) == 1;
-  if (stdout_terminal) {
-    draw_fd = STDOUT_FILENO;
-  } else if (stdin_terminal) {
-    // The user answers on the terminal while the output goes elsewhere:
-    // show them the screen there.
-    draw_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  }
   if (stdin_terminal) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  // SIGPIPE: the transcript's reader may be gone while the keyboard is
-  // still raw on the terminal.
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    // A signal the caller ignores (a background job's interrupt) stays
-    // ignored.
-    struct sigaction old;
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
+  // A terminal smaller than the PC screen gets the transcript instead of
+  // a clipped picture.
+  int columns = host::kScreenColumns, rows = host::kScreenRows;
+  if (stdout_terminal) SizeOf(STDOUT_FILENO, columns, rows);
+  if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows) {
+    StartDrawing(STDOUT_FILENO);
   }
-  struct sigaction old_stop;
-  if (stdin_terminal && sigaction(SIGTSTP, nullptr, &old_stop) == 0 && old_stop.sa_handler != SIG_IGN) {
-    action.sa_handler = OnStop;
-    sigaction(SIGTSTP, &action, nullptr);
-  }
+  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  CatchSignals();
   std::atexit(RestoreAtExit);
+}
+
+int RedrawWakeFd() { return wake_pipe[0]; }
+
+void DrawForPerson() {
+  if (draw_fd >= 0 || !stdin_terminal) return;
+  if (stdout_terminal) {
+    StartDrawing(STDOUT_FILENO);
+    return;
+  }
+  // The output goes elsewhere (`d=$(quillo CALENDAR J)`): the person sees
+  // the screen on the terminal they type on.
+  int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  char name[256];
+  if (fd < 0 && ttyname_r(STDIN_FILENO, name, sizeof name) == 0) fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) StartDrawing(fd);
 }
 
 bool StdoutIsTerminal() { return stdout_terminal; }
 bool StdinIsTerminal() { return stdin_terminal; }
 bool HasDrawTerminal() { return draw_fd >= 0; }
+bool DrawsOnStdout() { return draw_fd == STDOUT_FILENO; }
 
 void WriteToTerminal(const std::string& bytes) {
-  if (draw_fd >= 0) WriteAll(draw_fd, bytes.data(), bytes.size());
+  if (draw_fd < 0) return;
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(draw_fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
 }
 
 void TerminalSize(int& columns, int& rows) {
-  columns = 80;
-  rows = 25;
-  struct winsize size;
-  if (draw_fd >= 0 && ioctl(draw_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
+  if (!SizeOf(draw_fd, columns, rows)) {
+    columns = host::kScreenColumns;
+    rows = host::kScreenRows;
   }
 }
 
@@ -177,7 +365,7 @@ void EnterRawMode() {
 void SetMouseReporting(bool on) {
   if (!stdin_terminal || draw_fd < 0 || (mouse_reporting != 0) == on) return;
   mouse_reporting = on ? 1 : 0;
-  WriteText(on ? kMouseOn : kMouseOff);
+  WriteToTerminal(on ? kMouseOn : kMouseOff);
 }
 
 void NoteTerminalDrawn(const std::string& cursor_sequence) {
@@ -190,8 +378,13 @@ void NoteTerminalDrawn(const std::string& cursor_sequence) {
 
 void RestoreTerminal() { PutModesBack(); }
 
-bool TakeResumed() {
-  if (!resumed) return false;
-  resumed = 0;
+bool TakeRedrawWanted() {
+  // The wakes go first: one that comes after this still wakes the next
+  // wait, so none is lost.
+  char wakes[64];
+  while (wake_pipe[0] >= 0 && read(wake_pipe[0], wakes, sizeof wakes) > 0) {
+  }
+  if (!redraw_wanted) return false;
+  redraw_wanted = 0;
   return true;
 }

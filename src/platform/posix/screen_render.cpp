@@ -13,6 +13,9 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == 0; }
 
+constexpr char kNoticeStart[] = "Quillo needs a terminal of 80 x 25; this one is ";
+constexpr char kNoticeEnd[] = ". Enlarge it to go on, or press ESC to leave.";
+
 // The light grey background, the one light background of the eight.
 constexpr int kLightBackground = 7;
 
@@ -101,5 +104,29 @@ std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int c
   picture.cursor_column = column;
   picture.cursor_row = row;
   picture.cursor_visible = cursor_visible;
+  return out;
+}
+
+std::string RenderNotice(int columns, int rows) {
+  const std::string text =
+      kNoticeStart + std::to_string(columns) + " x " + std::to_string(rows) + kNoticeEnd;
+  std::string out = std::string("\x1b[0m\x1b[?7l") + kClearTerminal;
+  // Whole words to a line; a word longer than a line is cut.
+  std::string line;
+  int row = 1;
+  size_t at = 0;
+  while (at < text.size() && row <= rows) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at).substr(0, static_cast<size_t>(columns));
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(columns)) {
+      out += CursorTo(1, row++) + line;
+      line.clear();
+      if (row > rows) break;
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty() && row <= rows) out += CursorTo(1, row) + line;
   return out;
 }

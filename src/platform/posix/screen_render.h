@@ -34,3 +34,9 @@ std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int c
                         bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows);
 // The sequence that puts the terminal's cursor on a screen cell.
 std::string CursorTo(int column, int row);
+
+// Clears the whole terminal and homes its cursor.
+constexpr char kClearTerminal[] = "\x1b[H\x1b[2J";
+// What a terminal smaller than the screen shows instead of a clipped
+// picture: that it needs 80 x 25, word-wrapped into the room there is.
+std::string RenderNotice(int columns, int rows);

@@ -89,4 +89,38 @@ TEST(RenderFrame, SmallTerminalGetsOnlyWhatFitsAndResizeRedraws) {
   EXPECT_NE(large.find("bottom"), std::string::npos);
 }
 
+
+// The notice's lines as a terminal `columns` x `rows` big shows them: the
+// text after each cursor move, by row.
+std::vector<std::string> NoticeRows(int columns, int rows) {
+  const std::string out = RenderNotice(columns, rows);
+  std::vector<std::string> lines;
+  for (int row = 1; row <= rows + 1; ++row) {
+    const std::string move = CursorTo(1, row);
+    const size_t at = out.find(move);
+    if (at == std::string::npos) break;
+    const size_t end = out.find("\x1b[", at + move.size());
+    lines.push_back(out.substr(at + move.size(), end == std::string::npos ? std::string::npos : end - at - move.size()));
+  }
+  return lines;
+}
+
+TEST(Notice, ClearsTheTerminalAndSaysWhatSizeIsNeededInTheRoomThereIs) {
+  const std::vector<std::string> rows = NoticeRows(60, 20);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Quillo needs a terminal of 80 x 25; this one is 60 x 20.",
+                                            "Enlarge it to go on, or press ESC to leave."}));
+  EXPECT_NE(RenderNotice(60, 20).find(kClearTerminal), std::string::npos);
+  struct Room {
+    int columns, rows;
+  };
+  for (const Room room : {Room{79, 25}, Room{80, 24}, Room{20, 4}, Room{7, 2}, Room{1, 1}}) {
+    SCOPED_TRACE(std::to_string(room.columns) + " x " + std::to_string(room.rows));
+    const std::vector<std::string> lines = NoticeRows(room.columns, room.rows);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), static_cast<size_t>(room.rows));
+    for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<size_t>(room.columns)) << line;
+  }
+  EXPECT_EQ(NoticeRows(20, 4)[0], "Quillo needs a");
+}
+
 }  // namespace

@@ -106,15 +106,16 @@ TEST_F(Terminal, CtrlCIsAKeyWhileKeysAreRead) {
 }
 
 TEST_F(Terminal, TerminalIsRestoredWhenTheTranscriptsReaderIsGone) {
-  // The screen is drawn on the terminal and the keys read raw there; the
-  // transcript then meets a closed pipe.
-  Start("stty -a > before; " QUILLO_BINARY " '?' | true; stty -a > after; echo done");
-  ASSERT_TRUE(WaitFor("ESC"));
+  // The calendar is drawn on the terminal and the keys read raw there; the
+  // transcript then meets a closed pipe, which ends the run quietly.
+  Start("stty -a > before; " QUILLO_BINARY " CALENDAR 2> err | true; stty -a > after; echo done");
+  ASSERT_TRUE(WaitFor("Quillo Calendar"));
   usleep(200000);
   std::system((tmux_ + "send-keys Escape").c_str());
   ASSERT_TRUE(WaitFor("done"));
   EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
   EXPECT_FALSE(ReadAll(dir_ + "/after").empty());
+  EXPECT_EQ(ReadAll(dir_ + "/err"), "");
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// Where the screen is drawn: only on a terminal the user looks at. Output
+// to a pipe or a file leaves the terminal alone, except for the calendar,
+// which a person answers on the terminal; a terminal smaller than 80 x 25
+// gets the transcript, or from the calendar a notice until it is enlarged;
+// a resize draws the screen again, whole.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/pty_run.h"
+#include "support/run_binary.h"
+#include "support/tmux_pane.h"
+
+namespace {
+
+constexpr char kMonday[] = "1996-01-22 14:05:09";
+constexpr char kNotice[] = "needs a terminal of 80 x 25";
+constexpr char kSeparator[] = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+
+// The program as a pane's script starts it, on Monday 22 January 1996;
+// empty when the clock library is not installed.
+std::string FrozenQuillo() {
+  const std::vector<std::string> env = FrozenClockEnv(kMonday);
+  if (env.empty()) return "";
+  std::string command = "env";
+  for (const std::string& e : env) command += " '" + e + "'";
+  return command + " " + QUILLO_BINARY;
+}
+
+// A pane's script: an empty configuration, the terminal's modes noted
+// before and after `body`.
+std::string Script(const std::string& body) {
+  return ": > QUILLO.CFG; stty -g > before.stty; echo before; " + body + "; stty -g > after.stty; echo done";
+}
+
+std::vector<std::string> NonBlankLines(const TmuxPane& pane) {
+  std::vector<std::string> lines = pane.Screen();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class ScreenPlacement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    quillo_ = FrozenQuillo();
+    if (quillo_.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  }
+  // Waits for the script's end; the terminal's modes are as before.
+  static void ExpectEndedWithModesBack(const TmuxPane& pane) {
+    ASSERT_TRUE(pane.WaitFor("done")) << pane.Capture();
+    EXPECT_FALSE(ReadFile(pane.Dir() + "/after.stty").empty());
+    EXPECT_EQ(ReadFile(pane.Dir() + "/before.stty"), ReadFile(pane.Dir() + "/after.stty"));
+  }
+  std::string quillo_;
+};
+
+struct Redirected {
+  const char* what;
+  std::string body;                 // what the script runs, {q} for the program
+  std::vector<std::string> screen;  // the whole screen afterwards
+};
+
+std::string WithProgram(std::string body, const std::string& quillo) {
+  for (size_t at = body.find("{q}"); at != std::string::npos; at = body.find("{q}", at + quillo.size())) {
+    body.replace(at, 3, quillo);
+  }
+  return body;
+}
+
+TEST_F(ScreenPlacement, OutputToAPipeOrAFileLeavesTheTerminalAlone) {
+  const Redirected cases[] = {
+      {"to /dev/null", "{q} SHOWDATE > /dev/null; echo rc=$?", {"before", "rc=0", "done"}},
+      {"through tail", "{q} SHOWDATE | tail -1", {"before", "01/22/96", "done"}},
+      {"into a variable", "x=$({q} DOW); echo rc=$?", {"before", "rc=2", "done"}},
+      {"help to a file", "{q} '?' > help.txt; echo rc=$?", {"before", "rc=100", "done"}},
+      {"calendar keys to a pipe", "{q} 'CALENDAR?' | cat > keys.txt; echo rc=$?", {"before", "rc=0", "done"}},
+  };
+  for (const Redirected& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxPane pane(Script(WithProgram(c.body, quillo_)));
+    ASSERT_TRUE(pane.Started());
+    ExpectEndedWithModesBack(pane);
+    EXPECT_EQ(NonBlankLines(pane), c.screen) << pane.Capture();
+  }
+}
+
+TEST_F(ScreenPlacement, HelpThroughAPipeIsTheWholeTextWithoutPauses) {
+  TmuxPane pane(Script("(" + quillo_ + " '?'; echo $? > rc) | cat > help.txt"));
+  ASSERT_TRUE(pane.Started());
+  ExpectEndedWithModesBack(pane);
+  EXPECT_EQ(NonBlankLines(pane), (std::vector<std::string>{"before", "done"}));
+  EXPECT_EQ(ReadFile(pane.Dir() + "/rc"), "100\n");
+  const std::string help = ReadFile(pane.Dir() + "/help.txt");
+  EXPECT_EQ(Count(help, kSeparator), 16);
+  EXPECT_NE(help.find("QUILLO TEXT <filename> [NoMarks]"), std::string::npos);
+  EXPECT_NE(help.find("Compiled: "), std::string::npos);
+  EXPECT_EQ(help.find("continue..."), std::string::npos);
+  EXPECT_EQ(help.find('\x1b'), std::string::npos);
+}
+
+TEST_F(ScreenPlacement, CalendarInACommandSubstitutionIsAnsweredOnTheTerminal) {
+  TmuxPane pane(Script("d=$(" + quillo_ + " CALENDAR J); printf '%s\\n' \"$d\" > d.txt"));
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor("Monday January 22, 1996")) << pane.Capture();
+  pane.SendKeys("Right Enter");
+  ExpectEndedWithModesBack(pane);
+  const std::string transcript = ReadFile(pane.Dir() + "/d.txt");
+  EXPECT_NE(transcript.find("\nSelected: 01/23/96    Julian: 2450106\n"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.rfind("Quillo 1.03", 0), 0u) << transcript;
+  EXPECT_EQ(transcript.find('\x1b'), std::string::npos);
+}
+
+TEST_F(ScreenPlacement, SmallTerminalGetsTheTranscriptOfPlainCommandsAndTheWholeHelp) {
+  struct Small {
+    const char* body;
+    const char* shows;     // a line of the transcript
+    const char* last;      // the line the program's run ends with
+  };
+  const Small cases[] = {
+      {"{q} DOW; echo rc=$?", "Week Day # 2  (Monday)", "rc=2"},
+      {"{q} '?'; echo rc=$?", "QUILLO MAKEHELP", "rc=100"},
+  };
+  for (const Small& c : cases) {
+    SCOPED_TRACE(c.body);
+    TmuxPane pane(Script(WithProgram(c.body, quillo_)), 60, 20);
+    ASSERT_TRUE(pane.Started());
+    ExpectEndedWithModesBack(pane);
+    const std::vector<std::string> lines = NonBlankLines(pane);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(pane.Shows(c.shows)) << pane.Capture();
+    EXPECT_EQ(lines[lines.size() - 2], c.last) << pane.Capture();
+    EXPECT_FALSE(pane.Shows("continue...")) << "no pause waits on a small terminal";
+    EXPECT_EQ(pane.Capture(true).find("\x1b[4"), std::string::npos) << "written as text, without colours";
+  }
+  // The plain command leaves what came before it.
+  TmuxPane dow(Script(quillo_ + " DOW"), 60, 20);
+  ExpectEndedWithModesBack(dow);
+  EXPECT_EQ(NonBlankLines(dow).front(), "before");
+}
+
+TEST_F(ScreenPlacement, SmallTerminalShowsTheCalendarsNoticeUntilItIsEnlarged) {
+  TmuxPane reference(Script(quillo_ + " CALENDAR"));
+  TmuxPane pane(Script(quillo_ + " CALENDAR; echo rc=$?"), 60, 20);
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor(kNotice)) << pane.Capture();
+  EXPECT_FALSE(pane.Shows("Quillo Calendar"));
+  // Keys the user cannot see the effect of are not taken.
+  pane.SendKeys("Right Enter");
+  usleep(300000);
+  EXPECT_TRUE(pane.Shows(kNotice));
+  pane.Resize(80, 25);
+  ASSERT_TRUE(pane.WaitFor("Day of Year")) << pane.Capture();
+  ASSERT_TRUE(reference.WaitFor("Day of Year")) << reference.Capture();
+  usleep(200000);
+  EXPECT_EQ(pane.Capture(true), reference.Capture(true)) << "the calendar, correct to the cell";
+  pane.SendKeys("Enter");
+  ASSERT_TRUE(pane.WaitFor("rc=100")) << pane.Capture();
+  EXPECT_TRUE(pane.Shows("Selected: 01/22/96"));
+  ExpectEndedWithModesBack(pane);
+}
+
+TEST_F(ScreenPlacement, EscapeClosesTheCalendarAtItsNotice) {
+  TmuxPane pane(Script(quillo_ + " CALENDAR; echo rc=$?"), 60, 20);
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor(kNotice)) << pane.Capture();
+  pane.SendKeys("Escape");
+  ASSERT_TRUE(pane.WaitFor("rc=100")) << pane.Capture();
+  ExpectEndedWithModesBack(pane);
+  // The notice made room for the transcript.
+  EXPECT_FALSE(pane.Shows(kNotice)) << pane.Capture();
+  EXPECT_TRUE(pane.Shows("Thank's for using Quillo!"));
+  EXPECT_FALSE(pane.Shows("Selected: "));
+}
+
+// Reads the pty until `text` appears after `from` (true) or about five
+// seconds pass.
+bool ReadUntil(int master, std::string& output, const std::string& text, size_t from = 0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (output.find(text, from) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// The frame drawn after `from`: it clears the terminal and draws the
+// calendar anew.
+bool RedrawnWhole(int master, std::string& output, size_t from) {
+  if (!ReadUntil(master, output, "\x1b[2J", from)) return false;
+  const size_t clear = output.find("\x1b[2J", from);
+  return ReadUntil(master, output, "Quillo Calendar", clear) && ReadUntil(master, output, "Day of Year", clear);
+}
+
+TEST(ScreenResize, EveryResizeDrawsTheWholeScreenAgain) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  int master = -1;
+  const pid_t pid = StartOnPty({"CALENDAR"}, dir, master);
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[?1000h")) << "the calendar waits with the mouse on";
+  struct Step {
+    unsigned short columns, rows;
+    bool calendar;  // drawn, or the notice
+  };
+  for (const Step step : {Step{100, 30, true}, Step{60, 20, false}, Step{80, 25, true}}) {
+    SCOPED_TRACE(std::to_string(step.columns) + " x " + std::to_string(step.rows));
+    const size_t from = output.size();
+    winsize size{step.rows, step.columns, 0, 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    if (step.calendar) {
+      EXPECT_TRUE(RedrawnWhole(master, output, from));
+    } else {
+      EXPECT_TRUE(ReadUntil(master, output, kNotice, from));
+    }
+  }
+  // A resize signal with the size unchanged redraws all the same.
+  const size_t from = output.size();
+  kill(pid, SIGWINCH);
+  EXPECT_TRUE(RedrawnWhole(master, output, from));
+  ASSERT_EQ(write(master, "\x1b", 1), 1);
+  ReadUntil(master, output, "\x01never\x01");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << status;
+}
+
+TEST(ScreenResize, AHelpPauseOnATerminalMadeTooSmallWaitsForTheScreen) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  int master = -1;
+  const pid_t pid = StartOnPty({"?"}, dir, master);
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "continue..."));
+  winsize small{20, 60, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &small), 0);
+  ASSERT_TRUE(ReadUntil(master, output, kNotice));
+  // A key at the notice answers no pause the user cannot see.
+  ASSERT_EQ(write(master, "x", 1), 1);
+  usleep(200000);
+  const size_t from = output.size();
+  winsize full{25, 80, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &full), 0);
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[2J", from));
+  EXPECT_TRUE(ReadUntil(master, output, "continue...", from));
+  EXPECT_EQ(output.find("QUILLO DOYNAME"), std::string::npos) << "the first pause still waits";
+  ASSERT_EQ(write(master, "\x1b", 1), 1);
+  ReadUntil(master, output, "\x01never\x01");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace
