@@ -385,7 +385,7 @@ TEST(Stamping, BinaryDataAfterCtrlZKeepsEveryByte) {
   }
   WriteFile(dir + "/x.dat", data);
   EXPECT_EQ(RunIn(dir, {"TEXT", "x.dat"}).status, 0);
-  EXPECT_EQ(ReadFile(dir + "/x.dat"), data);
+  EXPECT_TRUE(ReadFile(dir + "/x.dat") == data);
 }
 
 }  // namespace

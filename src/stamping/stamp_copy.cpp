@@ -47,7 +47,8 @@ struct CopyState {
   uint32_t in_pos;
   uint32_t in_len;
   uint32_t out_len;
-  uint64_t written;  // bytes of the new text so far
+  uint64_t out_start;  // where WriteBuffer[0] stands in the new text
+  uint64_t written;    // bytes of the new text so far
   // The replacement texts, read again for each block that has fields.
   bool date_read;
   bool time_read;
@@ -65,7 +66,7 @@ struct CopyState {
 };
 
 void WriteRuns(CopyState& s) {
-  const uint64_t block_start = s.written - s.out_len;
+  const uint64_t block_start = s.out_start;
   for (int i = 0; i < s.runs; ++i) {
     CheckIo(s.streams->write_at(s.streams->context, block_start + s.run_start[i], WriteBuffer + s.run_start[i],
                                 s.run_end[i] - s.run_start[i]),
@@ -81,6 +82,7 @@ void Flush(CopyState& s) {
   } else {
     CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
   }
+  s.out_start += s.out_len;
   s.out_len = 0;
 }
 
@@ -341,6 +343,7 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
   s.in_pos = 0;
   s.in_len = 0;
   s.out_len = 0;
+  s.out_start = 0;
   s.written = 0;
   if (mode != Mode::kPatch) {
     s.date_read = false;

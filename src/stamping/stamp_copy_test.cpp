@@ -301,6 +301,30 @@ TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
   }
 }
 
+// Several megabytes, so that fields and plain text cross the loop's own
+// blocks too: in place and copied give the same bytes.
+TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
+  std::mt19937 random(2026);
+  for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}}) {
+    std::string text;
+    while (text.size() < 3500000) {
+      text += std::string(random() % spacing, 'a');
+      text += random() % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+    }
+    FakeFiles copied;
+    copied.old_text = text;
+    const std::string expected = Stamp(copied, Marks());
+    ASSERT_EQ(expected.size(), text.size());
+    FakeFiles in_place;
+    in_place.old_text = text;
+    ASSERT_TRUE(StampInPlace(in_place, Marks())) << spacing;
+    EXPECT_TRUE(in_place.old_text == expected) << "fields about every " << spacing << " bytes";
+    size_t written = 0;
+    for (const auto& write : in_place.writes_at) written += write.second;
+    EXPECT_LT(written, text.size()) << "only the changed stretches are written";
+  }
+}
+
 int ExitCodeOf(FakeFiles& files) {
   try {
     Stamp(files, Marks());
