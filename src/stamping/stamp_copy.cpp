@@ -166,8 +166,9 @@ const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
 
 // Keeps old field bytes for the comparison with the new field.
 void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
-  for (uint32_t i = 0; i < count && s.old_field_length + i < kFieldMax; ++i) {
-    s.old_field[s.old_field_length + i] = bytes[i];
+  if (s.old_field_length < kFieldMax) {
+    const uint32_t room = kFieldMax - s.old_field_length;
+    __builtin_memcpy(s.old_field + s.old_field_length, bytes, count < room ? count : room);
   }
   s.old_field_length += count;
 }
@@ -216,7 +217,9 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
     }
     // The same length: the old bytes were all kept.
     const uint8_t* old_text = s.old_field + (marks.no_marks ? 0 : 1);
-    bool differs = marks.no_marks;  // the markers themselves go
+    // Without markers the markers themselves go. Texts are a few bytes:
+    // a loop costs less than a call.
+    bool differs = marks.no_marks;
     for (uint32_t i = 0; i < length && !differs; ++i) differs = old_text[i] != text->Bytes()[i];
     if (differs) s.changes = true;
     if (s.mode == Mode::kPatch && differs) {
