@@ -213,6 +213,31 @@ TEST_F(ClosedDirectory, RenamingLeavesTheFile) {
   }
 }
 
+// A block file the user may not write, in a directory the user may: the
+// block stays as it was and its owner with it.
+TEST(ReadOnlyFile, TheShellsBlockIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  const std::string dir = MakeTempDir();
+  chmod(dir.c_str(), 0777);
+  const std::string block(32, '\0');
+  WriteFile(dir + "/shell.env", block);
+  chmod((dir + "/shell.env").c_str(), 0644);
+  RunOptions options;
+  options.args = {"DATEVAR"};
+  options.directory = dir;
+  options.faketime = kMonday;
+  WriteFile(dir + "/QUILLO.CFG", "");
+  chmod((dir + "/QUILLO.CFG").c_str(), 0644);
+  options.env = {"QUILLO_HOME=" + dir, "QUILLO_SHELL_ENV=" + dir + "/shell.env"};
+  options.unprivileged = true;
+  const RunResult result = RunQuillo(options);
+  EXPECT_NE(result.err.find("shell.env"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(dir + "/shell.env"), block);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/shell.env").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+}
+
 // A read-only file in a directory the program may write.
 TEST(ReadOnlyFile, TheHelpFileIsNotReplaced) {
   const std::string dir = MakeTempDir();
