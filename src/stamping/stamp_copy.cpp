@@ -2,19 +2,25 @@
 
 #include "toolkit/fatal_error.h"
 
-// The size of the read and write blocks; the build may pick another. A
+// The sizes of the write and read blocks; the build may pick others. A
 // DOS program keeps all its data in one 64 KB segment, so blocks stay small
-// there; a 32- or 64-bit host takes blocks of 1 MiB, which saves most of the
-// system's time per call and keeps every write of the new file aligned.
+// there. A 32- or 64-bit host writes blocks of 1 MiB, which saves most of
+// the system's time per call and keeps every write of the new file
+// aligned, and reads blocks of 128 KiB, which stay in the processor's
+// cache while they are scanned.
 #ifndef QUILLO_STAMP_BLOCK
 #define QUILLO_STAMP_BLOCK (UINTPTR_MAX > 0xFFFFu ? 1048576u : 16384u)
+#endif
+#ifndef QUILLO_STAMP_READ_BLOCK
+#define QUILLO_STAMP_READ_BLOCK (UINTPTR_MAX > 0xFFFFu ? 131072u : 16384u)
 #endif
 
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr uint32_t kBlock = QUILLO_STAMP_BLOCK;
-static_assert(kBlock >= 16, "blocks of at least a few bytes");
+constexpr uint32_t kReadBlock = QUILLO_STAMP_READ_BLOCK;
+static_assert(kBlock >= 16 && kReadBlock >= 16, "blocks of at least a few bytes");
 
 constexpr char kSauceId[] = "SAUCE00";
 constexpr char kCommentId[] = "COMNT";
@@ -31,7 +37,7 @@ constexpr uint16_t kFieldMax = 2 + 255;
 constexpr uint32_t kMergeGap = 4096;
 constexpr int kMaxRuns = 64;
 
-uint8_t ReadBuffer[kBlock];
+uint8_t ReadBuffer[kReadBlock];
 uint8_t WriteBuffer[kBlock];
 
 enum class Mode : uint8_t {
@@ -119,7 +125,7 @@ void Put(CopyState& s, const uint8_t* bytes, uint32_t count, bool changed = fals
 bool Fill(CopyState& s) {
   s.in_offset += s.in_len;
   uint32_t got = 0;
-  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kBlock, got), kPlaceStampRead);
+  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kReadBlock, got), kPlaceStampRead);
   s.in_pos = 0;
   s.in_len = got;
   // Checking and patching must agree on every field's length, so both
@@ -164,9 +170,10 @@ const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
   return p;
 }
 
-// Keeps old field bytes for the comparison with the new field.
+// Keeps old field bytes for the comparison with the new field; patching
+// only counts them, as every field it meets is written back.
 void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
-  if (s.old_field_length < kFieldMax) {
+  if (s.mode == Mode::kCheck && s.old_field_length < kFieldMax) {
     const uint32_t room = kFieldMax - s.old_field_length;
     __builtin_memcpy(s.old_field + s.old_field_length, bytes, count < room ? count : room);
   }
@@ -215,23 +222,21 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
       s.same_length = false;
       return;
     }
-    // The same length: the old bytes were all kept.
-    const uint8_t* old_text = s.old_field + (marks.no_marks ? 0 : 1);
-    // Without markers the markers themselves go. Texts are a few bytes:
-    // a loop costs less than a call.
-    bool differs = marks.no_marks;
-    for (uint32_t i = 0; i < length && !differs; ++i) differs = old_text[i] != text->Bytes()[i];
-    if (differs) s.changes = true;
-    if (s.mode == Mode::kPatch && differs) {
+    if (s.mode == Mode::kPatch) {
       if (!marks.no_marks) Put(s, &marker, 1);
       Put(s, text->Bytes(), length, true);
       if (!marks.no_marks) Put(s, &marker, 1);
       return;
     }
-    if (s.mode == Mode::kCheck) {
-      s.written += framed;
-      return;
-    }
+    // Checking: the same length, so the old bytes were all kept. Without
+    // markers the markers themselves go. Texts are a few bytes: a loop
+    // costs less than a call.
+    const uint8_t* old_text = s.old_field + (marks.no_marks ? 0 : 1);
+    bool differs = marks.no_marks;
+    for (uint32_t i = 0; i < length && !differs; ++i) differs = old_text[i] != text->Bytes()[i];
+    if (differs) s.changes = true;
+    s.written += framed;
+    return;
   }
   if (!marks.no_marks) Put(s, &marker, 1);
   Put(s, text->Bytes(), length);
