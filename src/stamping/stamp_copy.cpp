@@ -3,16 +3,16 @@
 #include "toolkit/fatal_error.h"
 
 // The sizes of the write and read blocks; the build may pick others. A
-// DOS program keeps all its data in one 64 KB segment, so blocks stay small
-// there. A 32- or 64-bit host writes blocks of 1 MiB, which saves most of
-// the system's time per call and keeps every write of the new file
-// aligned, and reads blocks of 128 KiB, which stay in the processor's
-// cache while they are scanned.
+// DOS program keeps all its data in one 64 KB segment (and is compiled as
+// 32-bit code), so blocks stay small there. A 64-bit host writes blocks of
+// 1 MiB, which saves most of the system's time per call and keeps every
+// write of the new file aligned, and reads blocks of 128 KiB, which stay
+// in the processor's cache while they are scanned.
 #ifndef QUILLO_STAMP_BLOCK
-#define QUILLO_STAMP_BLOCK (UINTPTR_MAX > 0xFFFFu ? 1048576u : 16384u)
+#define QUILLO_STAMP_BLOCK (UINTPTR_MAX > 0xFFFFFFFFu ? 1048576u : 16384u)
 #endif
 #ifndef QUILLO_STAMP_READ_BLOCK
-#define QUILLO_STAMP_READ_BLOCK (UINTPTR_MAX > 0xFFFFu ? 131072u : 16384u)
+#define QUILLO_STAMP_READ_BLOCK (UINTPTR_MAX > 0xFFFFFFFFu ? 131072u : 16384u)
 #endif
 
 namespace {
