@@ -181,6 +181,12 @@ int PutInPlace(Replacement& r) {
   return 0;
 }
 
+// A run that ends half-way (a run-time error while the new text is
+// written) takes a named new file with it on its way out.
+struct DiscardAtExit {
+  ~DiscardAtExit() { Discard(Pending); }
+} PendingDiscarded;
+
 void SplitInto(const std::string& path, Replacement& r) {
   r.directory = posix_files::DirectoryPart(path);
   r.entry = path.substr(r.directory.size());
