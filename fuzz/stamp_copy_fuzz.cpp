@@ -1,7 +1,8 @@
 // The stamping copy loop on in-memory files of any bytes, read and written
 // in blocks of any size: it never ends the program for a file that reads
-// and writes without error, and a text without markers or Ctrl-Z is copied
-// unchanged.
+// and writes without error, a text without markers or Ctrl-Z is copied
+// unchanged, and where every field keeps its length, patching the old
+// text in place gives exactly the bytes of the copy.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,31 +13,37 @@
 namespace {
 
 struct MemoryFiles {
-  const uint8_t* old_text;
-  size_t old_size;
+  std::string old_text;
   size_t read_at;
-  uint16_t largest_read;  // the most bytes one read hands back (at least 1)
+  uint32_t largest_read;  // the most bytes one read hands back (at least 1)
   std::string new_text;
 };
 
-int Read(void* context, uint8_t* buffer, uint16_t count, uint16_t& got) {
+int Read(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
   auto& files = *static_cast<MemoryFiles*>(context);
-  size_t n = files.old_size - files.read_at;
+  size_t n = files.old_text.size() - files.read_at;
   if (n > count) n = count;
   if (n > files.largest_read) n = files.largest_read;
-  std::memcpy(buffer, files.old_text + files.read_at, n);
+  std::memcpy(buffer, files.old_text.data() + files.read_at, n);
   files.read_at += n;
-  got = static_cast<uint16_t>(n);
+  got = static_cast<uint32_t>(n);
   return 0;
 }
 
-int Write(void* context, const uint8_t* buffer, uint16_t count) {
+int Write(void* context, const uint8_t* buffer, uint32_t count) {
   static_cast<MemoryFiles*>(context)->new_text.append(reinterpret_cast<const char*>(buffer), count);
   return 0;
 }
 
-int Restart(void* context) {
-  static_cast<MemoryFiles*>(context)->read_at = 0;
+int Seek(void* context, uint64_t offset) {
+  static_cast<MemoryFiles*>(context)->read_at = offset;
+  return 0;
+}
+
+int WriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count) {
+  auto& files = *static_cast<MemoryFiles*>(context);
+  if (offset + count > files.old_text.size()) std::abort();  // in place never grows the file
+  files.old_text.replace(offset, count, reinterpret_cast<const char*>(buffer), count);
   return 0;
 }
 
@@ -49,13 +56,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t date_char = TakeByte(data, size);
   const uint8_t time_char = TakeByte(data, size);
   const uint8_t how = TakeByte(data, size);
-  MemoryFiles files{data, size, 0, static_cast<uint16_t>(how < 16 ? 1 + how * 37 : 0xFFFF), {}};
-  const StampStreams streams{&files, Read, Write, Restart};
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const uint32_t largest_read = how < 16 ? 1 + how * 37u : 0xFFFFFFFFu;
+  MemoryFiles files{text, 0, largest_read, {}};
+  const StampStreams streams{&files, Read, Write, Seek, WriteAt};
   const StampMarks marks{date_char, time_char, (how & 1) != 0, DateText, TimeText};
   if (EndsProgram([&] { CopyStampedText(streams, marks); })) std::abort();
 
   const bool plain = std::memchr(data, date_char, size) == nullptr &&
                      std::memchr(data, time_char, size) == nullptr && std::memchr(data, 0x1A, size) == nullptr;
-  if (plain && files.new_text != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+  if (plain && files.new_text != text) std::abort();
+
+  MemoryFiles patched{text, 0, largest_read, {}};
+  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt};
+  bool same_length = false;
+  bool changes = false;
+  if (EndsProgram([&] { same_length = StampKeepsLength(in_place, marks, changes); })) std::abort();
+  if (!same_length) {
+    if (patched.old_text != text) std::abort();  // the check writes nothing
+    return 0;
+  }
+  if (changes != (files.new_text != text)) std::abort();
+  if (EndsProgram([&] { PatchStampedText(in_place, marks); })) std::abort();
+  if (!patched.new_text.empty() || patched.old_text != files.new_text) std::abort();
   return 0;
 }

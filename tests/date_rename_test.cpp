@@ -170,3 +170,22 @@ TEST(DoyName, AnExistingNameIsRefusedAfterTheDebugLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The name as typed goes first: of two files differing in case only, the
+// one of exactly that spelling moves; a UTF-8 name is never case-changed.
+TEST(DateName, TheTypedSpellingPicksTheFile) {
+  const std::string dir = RenameDir();
+  WriteFile(dir + "/ra.log", "lower");
+  WriteFile(dir + "/RA.LOG", "upper");
+  WriteFile(dir + "/b\xc3\xa5r.log", "utf-8");
+  EXPECT_EQ(RunIn(dir, {"DOYNAME", "ra.log"}).status, 0);
+  EXPECT_EQ(ReadFile(dir + "/ra.022"), "lower");
+  EXPECT_EQ(ReadFile(dir + "/RA.LOG"), "upper");
+  EXPECT_EQ(RunIn(dir, {"DATENAME", "b\xc3\x85r.log"}).status, 99);  // another letter, not another case
+  EXPECT_EQ(RunIn(dir, {"DATENAME", "X/b\xc3\xa5r.log"}).status, 0);
+  EXPECT_EQ(ReadFile(dir + "/X012296.log"), "utf-8");
+}
+
+}  // namespace

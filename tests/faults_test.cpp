@@ -25,6 +25,8 @@ using namespace std::string_literals;
 constexpr char kMonday[] = "1996-01-22 14:05:09";
 const std::string kScreen = "\x1b[1mWelcome ~01/01/80~ at `12:00 am`\x1b[0m\r\n";
 const std::string kStamped = "\x1b[1mWelcome ~01/22/96~ at `02:05 pm`\x1b[0m\r\n";
+// Its fields grow when stamped, so the new text goes to a new file.
+const std::string kGrowing = "\x1b[1mWelcome ~~ at ``\x1b[0m\r\n";
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -107,15 +109,20 @@ TEST_F(FullDisk, TheHelpFileEndsWithAWriteError) {
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
 }
 
-TEST_F(FullDisk, AStampedFileKeepsItsTextUnderTheTemporaryName) {
-  // The new text does not fit: the old one is still whole, under LOGO.$$$.
-  WriteFile(dir_ + "/LOGO.ANS", kScreen);
+TEST_F(FullDisk, AStampedFileKeepsItsWholeOldText) {
+  // The new text does not fit: the old one is still whole under its name.
+  // Fields of the same length are written into the file itself, which
+  // needs no room.
+  WriteFile(dir_ + "/LOGO.ANS", kGrowing);
+  WriteFile(dir_ + "/SAME.ANS", kScreen);
   Fill();
   const RunResult result = Run({"BBS", "LOGO"}, {"QUILLO_HOME=" + MakeTempDir()});
   EXPECT_EQ(result.status, 101);
   EXPECT_TRUE(StartsWith(result.err, RunTimeError(101))) << result.err;
-  EXPECT_EQ(ReadFile(dir_ + "/LOGO.$$$"), kScreen);
+  EXPECT_EQ(ReadFile(dir_ + "/LOGO.ANS"), kGrowing);
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
+  EXPECT_EQ(Run({"BBS", "SAME"}, {"QUILLO_HOME=" + MakeTempDir()}).status, 0);
+  EXPECT_EQ(ReadFile(dir_ + "/SAME.ANS"), kStamped);
 }
 
 TEST_F(FullDisk, TheShellsBlockStaysOldAndTheChangeIsNotClaimed) {
@@ -175,9 +182,14 @@ TEST_F(ClosedDirectory, TheHelpFileCannotBeWritten) {
   EXPECT_FALSE(PathExists(dir_ + "/QUILLO.HLP"));
 }
 
+// A new file cannot be made there, so fields that change length leave
+// the screens as they were; fields of the same length are written into
+// the file, which the user may write.
 TEST_F(ClosedDirectory, StampingLeavesTheScreensAsTheyWere) {
-  WriteFile(dir_ + "/LOGO.ANS", kScreen);
-  WriteFile(dir_ + "/NOTE.TXT", kScreen);
+  WriteFile(dir_ + "/LOGO.ANS", kGrowing);
+  WriteFile(dir_ + "/NOTE.TXT", kGrowing);
+  WriteFile(dir_ + "/SAME.TXT", kScreen);
+  chmod((dir_ + "/SAME.TXT").c_str(), 0666);
   chmod((dir_ + "/LOGO.ANS").c_str(), 0666);
   chmod((dir_ + "/NOTE.TXT").c_str(), 0666);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"BBS", "LOGO"}, {"TEXT", "NOTE.TXT"}}) {
@@ -185,9 +197,10 @@ TEST_F(ClosedDirectory, StampingLeavesTheScreensAsTheyWere) {
     EXPECT_EQ(result.status, 5) << args[0];
     EXPECT_TRUE(StartsWith(result.err, RunTimeError(5))) << result.err;
   }
-  EXPECT_EQ(ReadFile(dir_ + "/LOGO.ANS"), kScreen);
-  EXPECT_EQ(ReadFile(dir_ + "/NOTE.TXT"), kScreen);
-  EXPECT_FALSE(PathExists(dir_ + "/LOGO.$$$"));
+  EXPECT_EQ(ReadFile(dir_ + "/LOGO.ANS"), kGrowing);
+  EXPECT_EQ(ReadFile(dir_ + "/NOTE.TXT"), kGrowing);
+  EXPECT_EQ(Run({"TEXT", "SAME.TXT"}, {OpenHome()}).status, 0);
+  EXPECT_EQ(ReadFile(dir_ + "/SAME.TXT"), kStamped);
 }
 
 TEST_F(ClosedDirectory, RenamingLeavesTheFile) {
@@ -198,6 +211,31 @@ TEST_F(ClosedDirectory, RenamingLeavesTheFile) {
     EXPECT_TRUE(StartsWith(result.err, RunTimeError(5))) << result.err;
     EXPECT_EQ(ReadFile(dir_ + "/RA.LOG"), "log\r\n");
   }
+}
+
+// A block file the user may not write, in a directory the user may: the
+// block stays as it was and its owner with it.
+TEST(ReadOnlyFile, TheShellsBlockIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  const std::string dir = MakeTempDir();
+  chmod(dir.c_str(), 0777);
+  const std::string block(32, '\0');
+  WriteFile(dir + "/shell.env", block);
+  chmod((dir + "/shell.env").c_str(), 0644);
+  RunOptions options;
+  options.args = {"DATEVAR"};
+  options.directory = dir;
+  options.faketime = kMonday;
+  WriteFile(dir + "/QUILLO.CFG", "");
+  chmod((dir + "/QUILLO.CFG").c_str(), 0644);
+  options.env = {"QUILLO_HOME=" + dir, "QUILLO_SHELL_ENV=" + dir + "/shell.env"};
+  options.unprivileged = true;
+  const RunResult result = RunQuillo(options);
+  EXPECT_NE(result.err.find("shell.env"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(dir + "/shell.env"), block);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/shell.env").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
 }
 
 // A read-only file in a directory the program may write.
@@ -217,20 +255,25 @@ TEST(ReadOnlyFile, TheHelpFileIsNotReplaced) {
   EXPECT_EQ(ReadFile(dir + "/QUILLO.HLP"), "old help\r\n");
 }
 
-// The temporary name or the new name is taken by a directory.
+// A directory of the screen's own name is no screen; one under the DOS
+// program's temporary name is no hindrance.
 TEST(DirectoryInTheWay, StampingStopsBeforeTouchingTheFile) {
   const std::string dir = MakeTempDir();
-  WriteFile(dir + "/LOGO.ANS", kScreen);
+  WriteFile(dir + "/LOGO.ANS", kGrowing);
   mkdir((dir + "/LOGO.$$$").c_str(), 0755);
+  mkdir((dir + "/MENU.ANS").c_str(), 0755);
   RunOptions options;
   options.args = {"BBS", "LOGO"};
   options.faketime = kMonday;
   options.directory = dir;
   options.env = {"QUILLO_HOME=" + MakeTempDir()};
   const RunResult result = RunQuillo(options);
-  EXPECT_EQ(result.status, 5);
-  EXPECT_TRUE(StartsWith(result.err, RunTimeError(5))) << result.err;
-  EXPECT_EQ(ReadFile(dir + "/LOGO.ANS"), kScreen);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir + "/LOGO.ANS"), kStamped);
+  options.args = {"TEXT", "MENU.ANS"};
+  const RunResult menu = RunQuillo(options);
+  EXPECT_EQ(menu.status, 0);
+  EXPECT_NE(menu.out.find("Could not locate file: MENU.ANS"), std::string::npos) << menu.out;
 }
 
 TEST(DirectoryInTheWay, RenamingDoesNotMoveTheFileIntoIt) {

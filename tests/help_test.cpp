@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "support/run_binary.h"
@@ -123,6 +127,72 @@ TEST(Help, MakeHelpWhereTheNameIsADirectoryIsARunTimeError) {
   EXPECT_EQ(result.status, 5);
   EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << result.err;
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
+}
+
+// MAKEHELP replaces the name QUILLO.HLP itself: a link there becomes the
+// help file and what it points to stays as it was; a FIFO, device or
+// directory of that name ends the run with error 5 at once; an old help
+// file's mode stays.
+TEST(Help, TheHelpFileReplacesItsNameAndNothingBehindIt) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& dir)> make;  // false: cannot be made here
+    int status;
+    std::function<void(const std::string& dir)> check;
+  };
+  const Case cases[] = {
+      {"link to a file elsewhere",
+       [](const std::string& dir) {
+         mkdir((dir + "/other").c_str(), 0755);
+         WriteFile(dir + "/other/file", "precious");
+         return symlink("other/file", (dir + "/QUILLO.HLP").c_str()) == 0;
+       },
+       0, [](const std::string& dir) { EXPECT_EQ(ReadFile(dir + "/other/file"), "precious"); }},
+      {"dangling link",
+       [](const std::string& dir) { return symlink("made", (dir + "/QUILLO.HLP").c_str()) == 0; }, 0,
+       [](const std::string& dir) { EXPECT_FALSE(PathExists(dir + "/made")); }},
+      {"FIFO", [](const std::string& dir) { return mkfifo((dir + "/QUILLO.HLP").c_str(), 0644) == 0; }, 5,
+       [](const std::string&) {}},
+      {"device",
+       [](const std::string& dir) {
+         return mknod((dir + "/QUILLO.HLP").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+       },
+       5, [](const std::string&) {}},
+      {"private old help file",
+       [](const std::string& dir) {
+         WriteFile(dir + "/QUILLO.HLP", "old");
+         return chmod((dir + "/QUILLO.HLP").c_str(), 0600) == 0;
+       },
+       0,
+       [](const std::string& dir) {
+         struct stat st {};
+         stat((dir + "/QUILLO.HLP").c_str(), &st);
+         EXPECT_EQ(st.st_mode & 07777, 0600u);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    if (!c.make(dir)) {
+      std::printf("skipped \"%s\": cannot be made here\n", c.what);
+      continue;
+    }
+    RunOptions options;
+    options.args = {"MAKEHELP"};
+    options.directory = dir;
+    options.env = {"QUILLO_HOME=" + MakeTempDir()};
+    const RunResult result = RunQuillo(options);
+    EXPECT_EQ(result.status, c.status) << c.what << result.err;
+    struct stat st {};
+    ASSERT_EQ(lstat((dir + "/QUILLO.HLP").c_str(), &st), 0) << c.what;
+    if (c.status == 0) {
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+      EXPECT_EQ(ReadFile(dir + "/QUILLO.HLP"), ExpectedHelpFile()) << c.what;
+    } else {
+      EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << c.what << result.err;
+      EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what;
+    }
+    c.check(dir);
+  }
 }
 
 }  // namespace

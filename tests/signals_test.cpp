@@ -1,11 +1,12 @@
 // Signals at the moments that matter: while the calendar or a help pause
 // waits for a key on a terminal (a pty), also one whose output is
 // suspended, and while files are being written. The terminal gets every
-// mode back, and no file is left half-written: a stamped file's old text
-// is in the file or under its temporary name, the shell's block file is
-// the old one or the new one.
+// mode back, and no file is left half-written: a stamped file holds its
+// whole old text or the whole new one, the shell's block file is the old
+// one or the new one.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -85,6 +87,19 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   tcgetattr(master, &run.after);
   close(master);
   return run;
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool SameModes(const termios& a, const termios& b) {
@@ -229,41 +244,42 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
 constexpr char kFrozenAt[] = "1996-01-22 14:05:09";
 
 // Signals at a spread of moments through a stamping run of a large screen
-// file: whenever it stops, the old text is whole in the file or under the
-// temporary name, or the file holds the whole new text.
-TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
+// file, whose fields either keep their length (written into the file
+// itself) or grow (a new file renamed over it): whenever it stops, the
+// file holds the whole old text or the whole new one, nothing else is
+// left in the directory, and the next run works.
+TEST(Signals, WhileStampingTheFileIsOldOrNewNeverPart) {
   const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
   if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
-  std::string screen;
-  while (screen.size() < 4000000) screen += "\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n";
-  const std::string dir = MakeTempDir();
-  WriteFile(dir + "/QUILLO.CFG", "");
-  WriteFile(dir + "/LOGO.ANS", screen);
-  // How long a whole run takes here, to spread the signals over it.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, clock, 0, 0), 0);
-  const int whole_us = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-  const std::string stamped = ReadFile(dir + "/LOGO.ANS");
-  ASSERT_NE(stamped, screen);
-  ASSERT_EQ(stamped.size(), screen.size());
-
-  int interrupted = 0;
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  for (int i = 0; i < 24; ++i) {
+  for (const char* row : {"\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n",
+                          "\x1b[1;33m Row ~~ at `` of the board\r\n"}) {
+    std::string screen;
+    while (screen.size() < 4000000) screen += row;
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/QUILLO.CFG", "");
     WriteFile(dir + "/LOGO.ANS", screen);
-    unlink((dir + "/LOGO.$$$").c_str());
-    const int status = SignalAfter(dir, {"BBS", "LOGO"}, clock, signals[i % 3], whole_us * i / 20);
-    const std::string now = ReadFile(dir + "/LOGO.ANS");
-    if (PathExists(dir + "/LOGO.$$$")) {
-      ++interrupted;
-      EXPECT_EQ(ReadFile(dir + "/LOGO.$$$"), screen) << "signal at step " << i;
-      EXPECT_EQ(stamped.compare(0, now.size(), now), 0) << "the new file holds the start of the new text";
-    } else {
+    // How long a whole run takes here, to spread the signals over it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, clock, 0, 0), 0);
+    const int whole_us = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    const std::string stamped = ReadFile(dir + "/LOGO.ANS");
+    ASSERT_NE(stamped, screen);
+
+    int interrupted = 0;
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 24; ++i) {
+      WriteFile(dir + "/LOGO.ANS", screen);
+      const int status = SignalAfter(dir, {"BBS", "LOGO"}, clock, signals[i % 3], whole_us * i / 20);
+      const std::string now = ReadFile(dir + "/LOGO.ANS");
+      if (now == screen) ++interrupted;
       EXPECT_TRUE(now == screen || now == stamped) << "signal at step " << i << ", status " << status;
+      EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "step " << i;
     }
+    EXPECT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, clock, 0, 0), 0);
+    EXPECT_TRUE(ReadFile(dir + "/LOGO.ANS") == stamped);
+    RecordProperty(screen.size() == stamped.size() ? "interrupted_in_place" : "interrupted_copying", interrupted);
   }
-  RecordProperty("interrupted_while_copying", interrupted);
 }
 
 // Signals at a spread of moments through DATEVAR runs: the block file is

@@ -1,14 +1,18 @@
-// BBS and TEXT through the built binary: screen files stamped in place,
-// their spelling on disk kept, and every failure leaving the old text
-// either in the file or under its temporary name.
+// BBS and TEXT through the built binary: screen files stamped, their
+// spelling on disk, mode, owner and links kept, names taken as typed, and
+// every failure leaving the whole old text under the file's own name.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,20 @@ RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, bo
 }
 
 Lines Shown(const RunResult& result) { return LinesAfterBanner(result); }
+
+// The names in `dir`, sorted, without "." and "..".
+Lines Entries(const std::string& dir) {
+  Lines names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(Stamping, BbsStampsTheAnsiScreenFirstAndKeepsTheDiskSpelling) {
   const std::string dir = StampDir();
@@ -82,10 +100,11 @@ TEST(Stamping, FieldsLineEndsCtrlZAndBinaryBytes) {
   for (int i = 0; i < 256; ++i) {
     if (i != '~' && i != '`' && i != 0x1A) binary += static_cast<char>(i);
   }
-  WriteFile(dir + "/screen.ans", binary + "~~ ~old\r\ntext~ `t`" + binary + kZ + "trailing junk");
+  WriteFile(dir + "/screen.ans", binary + "~~ ~old\r\ntext~ `t`" + binary + kZ + "trailing ~data~");
   const RunResult result = RunIn(dir, {"TEXT", "SCREEN.ANS"});
   EXPECT_EQ(Shown(result), (Lines{"Updating: SCREEN.ANS Done!", "", kFarewellLine}));
-  EXPECT_EQ(ReadFile(dir + "/screen.ans"), binary + "~01/22/96~ ~01/22/96~ `02:05 pm`" + binary);
+  EXPECT_EQ(ReadFile(dir + "/screen.ans"),
+            binary + "~01/22/96~ ~01/22/96~ `02:05 pm`" + binary + kZ + "trailing ~data~");
 }
 
 TEST(Stamping, AnUnterminatedFieldIsKeptToTheEndOfTheFile) {
@@ -123,40 +142,25 @@ TEST(Stamping, ASauceRecordSurvivesWithItsFileSize) {
   EXPECT_EQ(ReadFile(dir + "/logo.ans"), stamped + kZ + comments + expected_record);
 }
 
-// A name without extension has the temporary name ".$$$", in the file's
-// own directory.
-TEST(Stamping, ANameWithoutExtensionIsStampedThroughDotDollars) {
+// Names of the DOS program's temporary files, and stray files of a run
+// that was killed, never stop a later run and are never touched.
+TEST(Stamping, LeftoverFilesOfEarlierRunsAreLeftAlone) {
   const std::string dir = StampDir();
   const std::string sub = dir + "/news.d";
   mkdir(sub.c_str(), 0755);
+  const Lines leftovers = {sub + "/.$$$", sub + "/bulletin.$$$", sub + "/.bulletin.quillo-abc123", dir + "/.$$$",
+                           dir + "/NEWS.$$$"};
+  for (const std::string& name : leftovers) WriteFile(name, "an earlier run's text");
   WriteFile(sub + "/bulletin", "~x~");
-  WriteFile(dir + "/.$$$", "someone else's file");
-  WriteFile(sub + "/bulletin.$$$", "not a temporary name");
-  const RunResult result = RunIn(dir, {"TEXT", "news.d/bulletin"});
-  EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ReadFile(sub + "/bulletin"), "~01/22/96~");
-  EXPECT_FALSE(PathExists(sub + "/.$$$"));
-  EXPECT_EQ(ReadFile(dir + "/.$$$"), "someone else's file");
-  EXPECT_EQ(ReadFile(sub + "/bulletin.$$$"), "not a temporary name");
-
-  // A ".$$$" beside the file is the temporary name taken: nothing changes.
-  WriteFile(sub + "/.$$$", "an earlier run's text");
-  const RunResult taken = RunIn(dir, {"TEXT", "news.d/bulletin"});
-  EXPECT_EQ(taken.status, 5);
-  EXPECT_EQ(ReadFile(sub + "/bulletin"), "~01/22/96~");
-  EXPECT_EQ(ReadFile(sub + "/.$$$"), "an earlier run's text");
-}
-
-TEST(Stamping, ALeftoverTemporaryFileStopsTheRunWithNothingChanged) {
-  const std::string dir = StampDir();
   WriteFile(dir + "/news.txt", "~old~");
-  WriteFile(dir + "/NEWS.$$$", "an earlier run's text");
-  const RunResult result = RunIn(dir, {"TEXT", "news.txt"});
-  EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(Shown(result), (Lines{"Updating: NEWS.TXT"}));
-  EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << result.err;
-  EXPECT_EQ(ReadFile(dir + "/news.txt"), "~old~");
-  EXPECT_EQ(ReadFile(dir + "/NEWS.$$$"), "an earlier run's text");
+  for (const std::string& name : {std::string("news.d/bulletin"), std::string("news.txt")}) {
+    const RunResult result = RunIn(dir, {"TEXT", name});
+    EXPECT_EQ(result.status, 0) << name << result.err;
+  }
+  EXPECT_EQ(ReadFile(sub + "/bulletin"), "~01/22/96~");
+  EXPECT_EQ(ReadFile(dir + "/news.txt"), "~01/22/96~");
+  for (const std::string& name : leftovers) EXPECT_EQ(ReadFile(name), "an earlier run's text") << name;
+  EXPECT_EQ(Entries(sub).size(), 4u);
 }
 
 TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
@@ -177,12 +181,12 @@ TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
   chmod((dir + "/secret.txt").c_str(), 0600);  // read back as its owner, who need not be root
   EXPECT_EQ(ReadFile(dir + "/news.txt"), "~old~");
   EXPECT_EQ(ReadFile(dir + "/secret.txt"), "~old~");
-  EXPECT_FALSE(PathExists(dir + "/news.$$$"));
+  EXPECT_EQ(Entries(dir), (Lines{"QUILLO.CFG", "news.txt", "secret.txt"}));
 }
 
 // A disk that fills while the new file is written: the run ends with the
-// write error and the old text stays whole under the temporary name.
-TEST(Stamping, AFullDiskKeepsTheOldTextUnderTheTemporaryName) {
+// write error, the old text stays whole under its name, nothing is left.
+TEST(Stamping, AFullDiskKeepsTheWholeOldText) {
   const std::string dir = MakeTempDir();
   if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
     GTEST_SKIP() << "no small tmpfs here; the copy loop's unit tests cover a full disk";
@@ -194,7 +198,8 @@ TEST(Stamping, AFullDiskKeepsTheOldTextUnderTheTemporaryName) {
   const RunResult result = RunIn(dir, {"TEXT", "big.txt"});
   EXPECT_EQ(result.status, 101) << result.err;
   EXPECT_EQ(result.err.rfind("Runtime error 101 at ", 0), 0u) << result.err;
-  EXPECT_EQ(ReadFile(dir + "/big.$$$"), text);
+  EXPECT_EQ(ReadFile(dir + "/big.txt"), text);
+  EXPECT_EQ(Entries(dir), (Lines{"QUILLO.CFG", "big.txt"}));
   umount2(dir.c_str(), MNT_DETACH);
 }
 
@@ -221,8 +226,167 @@ TEST(Stamping, TwoRunsAtOnceNeverLoseTheFile) {
     }
     for (int status : statuses) EXPECT_TRUE(status == 0 || status == 2 || status == 5) << status;
     EXPECT_TRUE(ReadFile(dir + "/race.txt") == stamped) << "round " << round;
-    EXPECT_FALSE(PathExists(dir + "/race.$$$"));
+    EXPECT_EQ(Entries(dir), (Lines{"QUILLO.CFG", "race.txt"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+struct StatResult {
+  bool exists = false;
+  struct stat st{};
+};
+
+StatResult Lstat(const std::string& path) {
+  StatResult r;
+  r.exists = lstat(path.c_str(), &r.st) == 0;
+  return r;
+}
+
+// One kind of file for TEXT: how it is made, what the run must show, and
+// what must hold afterwards. `grows` picks a text whose fields change
+// length (a new file renamed over the old one) or keep it (written in
+// place); every kind runs both ways.
+struct FileKind {
+  const char* what;
+  std::function<void(const std::string& dir, const std::string& text)> make;
+  std::string typed;  // the argument of TEXT
+  int status;
+  bool stamped;  // else the file named `file` keeps its text
+  std::string file;
+  std::function<void(const std::string& dir)> check;
+  bool needs_root = false;
+  bool unprivileged = false;
+};
+
+const std::string kSameLength = "Row ~01/21/96~ at `10:26 pm`\r\n";
+const std::string kSameLengthStamped = "Row ~01/22/96~ at `02:05 pm`\r\n";
+const std::string kGrows = "Row ~~ at ``\r\n";
+const std::string kGrowsStamped = "Row ~01/22/96~ at `02:05 pm`\r\n";
+
+void Plain(const std::string& dir, const std::string& name, const std::string& text, mode_t mode) {
+  WriteFile(dir + "/" + name, text);
+  chmod((dir + "/" + name).c_str(), mode);
+}
+
+std::vector<FileKind> FileKinds() {
+  return {
+      {"mode 600 under umask 000", [](auto& d, auto& t) { Plain(d, "k.txt", t, 0600); }, "k.txt", 0, true, "k.txt",
+       [](auto& d) { EXPECT_EQ(Lstat(d + "/k.txt").st.st_mode & 07777, 0600u); }},
+      {"mode 755", [](auto& d, auto& t) { Plain(d, "run.sh", t, 0755); }, "run.sh", 0, true, "run.sh",
+       [](auto& d) { EXPECT_EQ(Lstat(d + "/run.sh").st.st_mode & 07777, 0755u); }},
+      {"read-only file",
+       [](auto& d, auto& t) {
+         Plain(d, "ro.txt", t, 0444);
+         if (geteuid() == 0) chown((d + "/ro.txt").c_str(), kOtherUser, kOtherUser);
+       },
+       "ro.txt", 5, false, "ro.txt", [](auto& d) { EXPECT_EQ(Lstat(d + "/ro.txt").st.st_mode & 07777, 0444u); },
+       false, true},
+      {"another user's file",
+       [](auto& d, auto& t) {
+         Plain(d, "theirs.txt", t, 0640);
+         chown((d + "/theirs.txt").c_str(), kOtherUser, kOtherUser);
+       },
+       "theirs.txt", 0, true, "theirs.txt",
+       [](auto& d) {
+         const StatResult r = Lstat(d + "/theirs.txt");
+         EXPECT_EQ(r.st.st_uid, kOtherUser);
+         EXPECT_EQ(r.st.st_gid, kOtherUser);
+         EXPECT_EQ(r.st.st_mode & 07777, 0640u);
+       },
+       true},
+      {"symbolic link",
+       [](auto& d, auto& t) {
+         mkdir((d + "/art").c_str(), 0755);
+         Plain(d, "art/logo.ans", t, 0644);
+         symlink("art/logo.ans", (d + "/link.ans").c_str());
+       },
+       "link.ans", 0, true, "art/logo.ans",
+       [](auto& d) {
+         EXPECT_TRUE(S_ISLNK(Lstat(d + "/link.ans").st.st_mode));
+         EXPECT_EQ(Entries(d + "/art"), (Lines{"logo.ans"}));
+       }},
+      {"dangling link", [](auto& d, auto&) { symlink("nowhere.ans", (d + "/gone.ans").c_str()); }, "gone.ans", 0,
+       false, "", [](auto& d) { EXPECT_FALSE(Lstat(d + "/nowhere.ans").exists); }},
+      {"FIFO", [](auto& d, auto&) { mkfifo((d + "/pipe.ans").c_str(), 0644); }, "pipe.ans", 0, false, "",
+       [](auto& d) { EXPECT_TRUE(S_ISFIFO(Lstat(d + "/pipe.ans").st.st_mode)); }},
+      {"case variants",
+       [](auto& d, auto& t) {
+         Plain(d, "notes.txt", t, 0644);
+         Plain(d, "NOTES.TXT", "other ~x~", 0644);
+       },
+       "notes.txt", 0, true, "notes.txt", [](auto& d) { EXPECT_EQ(ReadFile(d + "/NOTES.TXT"), "other ~x~"); }},
+      {"another UTF-8 letter is another name", [](auto& d, auto& t) { Plain(d, "b\xc3\xa5r.txt", t, 0644); },
+       "b\xc3\xa4r.txt", 0, false, "b\xc3\xa5r.txt",
+       [](auto& d) { EXPECT_FALSE(Lstat(d + "/b\xc3\xa4r.txt").exists); }},
+      {"UTF-8 name", [](auto& d, auto& t) { Plain(d, "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", t, 0644); },
+       "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", 0, true,
+       "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", [](auto&) {}},
+  };
+}
+
+TEST(Stamping, EveryKindOfFileKeepsWhatTheUserHad) {
+  for (const FileKind& kind : FileKinds()) {
+    if (kind.needs_root && geteuid() != 0) {
+      std::printf("skipped \"%s\": needs root to give a file to another user\n", kind.what);
+      continue;
+    }
+    for (const bool grows : {false, true}) {
+      const std::string& text = grows ? kGrows : kSameLength;
+      const std::string dir = StampDir();
+      chmod(dir.c_str(), 0777);
+      chmod((dir + "/QUILLO.CFG").c_str(), 0644);
+      kind.make(dir, text);
+      const mode_t old_umask = umask(0);
+      const RunResult result = RunIn(dir, {"TEXT", kind.typed}, kind.unprivileged);
+      umask(old_umask);
+      const std::string what = std::string(kind.what) + (grows ? ", fields grow" : ", fields keep their length");
+      EXPECT_EQ(result.status, kind.status) << what << result.out << result.err;
+      if (!kind.file.empty()) {
+        EXPECT_EQ(ReadFile(dir + "/" + kind.file), kind.stamped ? (grows ? kGrowsStamped : kSameLengthStamped) : text)
+            << what;
+      }
+      if (kind.status == 0 && !kind.stamped) {
+        EXPECT_NE(result.out.find("Could not locate file: "), std::string::npos) << what << result.out;
+      }
+      kind.check(dir);
+    }
+  }
+}
+
+// Fields written in place leave the file itself: its inode, so a hard
+// link sees the new text too.
+TEST(Stamping, FieldsOfTheSameLengthAreWrittenIntoTheFileItself) {
+  const std::string dir = StampDir();
+  WriteFile(dir + "/logo.ans", kSameLength);
+  link((dir + "/logo.ans").c_str(), (dir + "/same.ans").c_str());
+  const ino_t before = Lstat(dir + "/logo.ans").st.st_ino;
+  EXPECT_EQ(RunIn(dir, {"BBS", "logo"}).status, 0);
+  EXPECT_EQ(Lstat(dir + "/logo.ans").st.st_ino, before);
+  EXPECT_EQ(ReadFile(dir + "/same.ans"), kSameLengthStamped);
+}
+
+// Everything from the first Ctrl-Z on is data, copied unchanged.
+TEST(Stamping, BinaryDataAfterCtrlZKeepsEveryByte) {
+  const std::string dir = StampDir();
+  std::string data;
+  uint32_t seed = 1996;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    data += static_cast<char>(seed >> 24);
+  }
+  data[100] = '\x1A';
+  data[50] = 'x';  // not a marker before the Ctrl-Z
+  for (int i = 0; i < 100; ++i) {
+    if (data[i] == '~' || data[i] == '`' || data[i] == '\x1A') data[i] = '.';
+  }
+  WriteFile(dir + "/x.dat", data);
+  EXPECT_EQ(RunIn(dir, {"TEXT", "x.dat"}).status, 0);
+  EXPECT_TRUE(ReadFile(dir + "/x.dat") == data);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 ShortString CommandWord;
 ShortString FileArgument;
+ShortString TypedFileArgument;
 ShortString OptionArgument;
 ShortString DateArgument;
 ShortString NamePrefix;
@@ -155,10 +156,11 @@ void TimeRow() {
 
 void BbsRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kBbsNoFilenameLog, kExitSuccess);
-  FileArgument = UpCaseText(Argument(2));
+  TypedFileArgument = Argument(2);
+  FileArgument = UpCaseText(TypedFileArgument);
   OptionArgument = UpCaseText(Argument(3));
   if (FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
-  if (!FileExists(FileArgument + ".ans") && !FileExists(FileArgument + ".asc")) {
+  if (!FileExists(TypedFileArgument + ".ans") && !FileExists(TypedFileArgument + ".asc")) {
     AlertTone();
     WriteLine(ShortString(kNoScreens) + FileArgument);
     WriteLine(kCheckPath);
@@ -167,15 +169,16 @@ void BbsRow() {
   }
   if (OptionArgument == "NOMARKS") NoMarks = true;
   Mark();
-  StampBbsScreens(FileArgument);
+  StampBbsScreens(TypedFileArgument);
   QuitProgram(kExitSuccess);
 }
 
 void TextRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kTextNoFilenameLog, kExitSuccess);
-  FileArgument = TrimBlanks(UpCaseText(Argument(2)));
+  TypedFileArgument = TrimBlanks(Argument(2));
+  FileArgument = UpCaseText(TypedFileArgument);
   OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
-  if (!FileExists(FileArgument)) {
+  if (!FileExists(TypedFileArgument)) {
     AlertTone();
     WriteLine(ShortString(kNoFile) + FileArgument);
     WriteLine(kCheckPath);
@@ -184,7 +187,7 @@ void TextRow() {
   }
   if (OptionArgument == "NOMARKS") NoMarks = true;
   Mark();
-  StampTextFile(FileArgument);
+  StampTextFile(TypedFileArgument);
   QuitProgram(kExitSuccess);
 }
 

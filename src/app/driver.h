@@ -5,7 +5,8 @@
 #include "text/short_string.h"
 
 extern ShortString CommandWord;
-extern ShortString FileArgument;
+extern ShortString FileArgument;       // upper-cased, for the screen and the log
+extern ShortString TypedFileArgument;  // as typed, for the file system
 extern ShortString OptionArgument;
 extern ShortString DateArgument;
 extern ShortString NamePrefix;  // at most 2 characters

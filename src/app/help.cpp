@@ -251,7 +251,9 @@ void WriteHelpFile() {
   CurrentAttr = kLightGreen;
   WriteLine(kCreatingHelpFile);
   host::FileHandle file = host::kNoFile;
-  CheckIo(host::Create(kHelpFileName, file, false), kPlaceCreate);
+  // The help file is written afresh and then takes the name's place, so
+  // a run stopped half-way leaves the old file whole.
+  CheckIo(host::CreateReplacement(kHelpFileName, file), kPlaceCreate);
   WriteFileLine(file, kHelpFileTitle);
   WriteFileLine(file, ShortString());
   for (const HelpBlock& block : kHelpBody) {
@@ -261,6 +263,6 @@ void WriteHelpFile() {
   WriteFileLine(file, kHelpFileMakeHelp);
   WriteFileLine(file, kSeparator);
   WriteFileLine(file, kHelpFileThanks);
-  CheckIo(host::Close(file), kPlaceClose);
+  CheckIo(host::FinishReplacement(file), kPlaceClose);
   WriteLine(kDone);
 }

@@ -27,11 +27,49 @@ int OpenAppend(const ShortString& name, FileHandle& handle);
 // Creates an empty file, replacing one of that name; with `exclusive` the
 // name must be free, and a symbolic link is never followed.
 int Create(const ShortString& name, FileHandle& handle, bool exclusive);
-int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got);
-int Write(FileHandle handle, const void* buffer, uint16_t count);
+int Read(FileHandle handle, void* buffer, uint32_t count, uint32_t& got);
+int Write(FileHandle handle, const void* buffer, uint32_t count);
+// Moves the position of `handle` to byte `offset` of its file.
+int Seek(FileHandle handle, uint64_t offset);
+// Writes at byte `offset` of the file, wherever its position is.
+int WriteAt(FileHandle handle, uint64_t offset, const void* buffer, uint32_t count);
 int Close(FileHandle handle);
 // Never replaces an existing target (DOS error 5 then).
 int Rename(const ShortString& from, const ShortString& to);
 int Delete(const ShortString& name);
+
+// Replacing the text of an existing file (stamping). The name holds the
+// whole old text or the whole new one at every moment where the host can
+// promise it: the POSIX host writes the new text to a fresh file beside
+// the old one and renames it over the old one, or lets the old file be
+// patched in place; the DOS host renames the old file away, creates the
+// new one and deletes the old one at the end.
+struct Rewrite {
+  ShortString name;       // the file as the file system spells it
+  ShortString old_place;  // DOS: the name the old text has meanwhile
+  FileHandle old_file;    // the old text, read from its start
+  FileHandle new_file;    // after CreateNewText
+  bool in_place;          // old_file may be written in place (WriteAt)
+};
+// Opens the old text. A file the user may not write, and anything but a
+// regular file, is refused with DOS error 5 before anything changes; a
+// symbolic link is followed to its file.
+int BeginRewrite(Rewrite& rewrite);
+// Makes the new file for the new text.
+int CreateNewText(Rewrite& rewrite);
+// Puts the new text in the old one's place; closes both files.
+int FinishRewrite(Rewrite& rewrite);
+// Between these two the old file is written in place; a request to end
+// the program waits until the last write is done.
+int StartInPlace(Rewrite& rewrite);
+int FinishInPlace(Rewrite& rewrite);
+
+// Writing a file afresh under `name` (MAKEHELP): the text goes to
+// `handle`, and FinishReplacement puts it under the name, replacing the
+// name itself (a symbolic link there is replaced, never written through).
+// A directory, FIFO or device of that name and a file the user may not
+// write are refused with DOS error 5.
+int CreateReplacement(const ShortString& name, FileHandle& handle);
+int FinishReplacement(FileHandle handle);
 
 }  // namespace host

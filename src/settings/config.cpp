@@ -71,9 +71,9 @@ struct ConfigReader {
 bool PeekByte(ConfigReader& reader, uint8_t& c) {
   if (reader.next >= reader.count) {
     if (reader.physical_end) return false;
-    uint16_t got = 0;
+    uint32_t got = 0;
     CheckIo(host::Read(reader.handle, reader.buffer, sizeof reader.buffer, got), kPlaceRead);
-    reader.count = got;
+    reader.count = static_cast<uint16_t>(got);
     reader.next = 0;
     if (got == 0) {
       reader.physical_end = true;

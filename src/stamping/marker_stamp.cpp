@@ -24,78 +24,76 @@ constexpr uint16_t kPlaceCreate = 0x0520;
 constexpr uint16_t kPlaceOpen = 0x0530;
 constexpr uint16_t kPlaceCloseNew = 0x0570;
 constexpr uint16_t kPlaceCloseOld = 0x0580;
-constexpr uint16_t kPlaceDelete = 0x0590;
 
-// The two files of one stamping run.
-struct StampFiles {
-  ShortString temporary_name;
-  host::FileHandle old_file;
-  host::FileHandle new_file;
-};
-
-int ReadOld(void* context, uint8_t* buffer, uint16_t count, uint16_t& got) {
-  return host::Read(static_cast<StampFiles*>(context)->old_file, buffer, count, got);
+int ReadOld(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  return host::Read(static_cast<host::Rewrite*>(context)->old_file, buffer, count, got);
 }
 
-int WriteNew(void* context, const uint8_t* buffer, uint16_t count) {
-  return host::Write(static_cast<StampFiles*>(context)->new_file, buffer, count);
+int WriteNew(void* context, const uint8_t* buffer, uint32_t count) {
+  return host::Write(static_cast<host::Rewrite*>(context)->new_file, buffer, count);
 }
 
-int RestartOld(void* context) {
-  auto* files = static_cast<StampFiles*>(context);
-  const int result = host::Close(files->old_file);
-  if (result != 0) return result;
-  return host::OpenRead(files->temporary_name, files->old_file);
+int SeekOld(void* context, uint64_t offset) {
+  return host::Seek(static_cast<host::Rewrite*>(context)->old_file, offset);
+}
+
+int WriteOldAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count) {
+  return host::WriteAt(static_cast<host::Rewrite*>(context)->old_file, offset, buffer, count);
 }
 
 ShortString DateReplacement() { return DateToday(); }
 ShortString TimeReplacement() { return DropSeconds(TimeAmPm(TimeNow())); }
 
-constexpr int kPathNotFound = 3;
-constexpr uint16_t kPlaceTemporaryName = 0x0500;
-
-// The name up to its first "." with ".$$$" after it; a name without any
-// "." keeps nothing of itself and gives just ".$$$". Only the last part of
-// the path counts, so the temporary file stays in the file's own directory.
-// A name too long for the text would be cut to some other name; DOS
-// refused such a path as one it could not find.
+// The name up to its first "." with ".$$$" after it, where the DOS program
+// keeps the old text while it writes the new one; a name without any "."
+// keeps nothing of itself and gives just ".$$$". Only the last part of the
+// path counts, so the name stays in the file's own directory. A name too
+// long for the text gives none: DOS refuses such a path as one it cannot
+// find.
 ShortString TemporaryName(const ShortString& name) {
   const PathParts parts = SplitPath(name);
   const ShortString kept = parts.Extension.Empty() ? ShortString() : parts.Name;
   const ShortString extension(kTemporaryExtension);
-  if (parts.Directory.Length() + kept.Length() + extension.Length() > ShortString::kCapacity) {
-    RunTimeError(kPathNotFound, kPlaceTemporaryName);
-  }
+  if (parts.Directory.Length() + kept.Length() + extension.Length() > ShortString::kCapacity) return ShortString();
   return parts.Directory + kept + extension;
 }
 
 }  // namespace
 
+// `name` is the file name as the user typed it; the screen shows it in
+// capitals.
 void StampFile(const ShortString& name) {
-  // The stamped file keeps its spelling on disk, and so does its
-  // temporary name.
+  const ShortString shown = UpCaseText(name);
+  // The stamped file keeps its spelling on disk.
   const ShortString disk_name = host::DiskName(name);
-  StampFiles files{ShortString(), host::kNoFile, host::kNoFile};
-  if (host::OpenRead(disk_name, files.old_file) != 0) {
-    WriteLine(ShortString(kUnableToUpdate) + name);
+  host::FileHandle probe = host::kNoFile;
+  if (host::OpenRead(disk_name, probe) != 0) {
+    WriteLine(ShortString(kUnableToUpdate) + shown);
     return;
   }
-  host::Close(files.old_file);
-  WriteText(ShortString(kUpdating) + name);
-  files.temporary_name = TemporaryName(disk_name);
+  host::Close(probe);
+  WriteText(ShortString(kUpdating) + shown);
 
-  // From here on the old text is always either in the file or under the
-  // temporary name: the rename never replaces a file (a leftover temporary
-  // file stops the run), and the new file is made only where none is.
-  CheckIo(host::Rename(disk_name, files.temporary_name), kPlaceRename);
-  CheckIo(host::Create(disk_name, files.new_file, true), kPlaceCreate);
-  CheckIo(host::OpenRead(files.temporary_name, files.old_file), kPlaceOpen);
-  const StampStreams streams{&files, ReadOld, WriteNew, RestartOld};
+  host::Rewrite rewrite{disk_name, TemporaryName(disk_name), host::kNoFile, host::kNoFile, false};
+  CheckIo(host::BeginRewrite(rewrite), kPlaceRename);
+  const StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt};
   const StampMarks marks{Settings.DateChar, Settings.TimeChar, NoMarks, DateReplacement, TimeReplacement};
-  CopyStampedText(streams, marks);
-  CheckIo(host::Close(files.new_file), kPlaceCloseNew);
-  CheckIo(host::Close(files.old_file), kPlaceCloseOld);
-  CheckIo(host::Delete(files.temporary_name), kPlaceDelete);
+  // Where every field keeps its length the changed bytes are written in
+  // place: the file keeps its inode, links and attributes, and is read
+  // once more only where something changes. The check writes nothing, so
+  // a file that changes length is still whole when it is copied.
+  bool changes = false;
+  if (rewrite.in_place && StampKeepsLength(streams, marks, changes)) {
+    if (changes) {
+      CheckIo(host::StartInPlace(rewrite), kPlaceOpen);
+      PatchStampedText(streams, marks);
+    }
+    CheckIo(host::FinishInPlace(rewrite), kPlaceCloseOld);
+  } else {
+    CheckIo(host::CreateNewText(rewrite), kPlaceCreate);
+    CopyStampedText(streams, marks);
+    CheckIo(host::FinishRewrite(rewrite), kPlaceCloseNew);
+  }
   WriteLine(kDone);
 }
 

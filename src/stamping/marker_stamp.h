@@ -3,6 +3,8 @@
 
 #include "text/short_string.h"
 
+// Names are given as the user typed them: they reach the file system in
+// that spelling, and the screen shows them in capitals.
 void StampBbsScreens(const ShortString& base_name);
 void StampTextFile(const ShortString& name);
 void StampFile(const ShortString& name);

@@ -2,55 +2,119 @@
 
 #include "toolkit/fatal_error.h"
 
-// The size of the write block; the build may pick another. A DOS program
-// keeps all its data in one 64 KB segment, so blocks stay small there; a
-// 64-bit host takes blocks near the largest one read or write can move,
-// which saves most of the system's time per call.
+// The sizes of the write and read blocks; the build may pick others. A
+// DOS program keeps all its data in one 64 KB segment (and is compiled as
+// 32-bit code), so blocks stay small there. A 64-bit host writes blocks of
+// 1 MiB, which saves most of the system's time per call and keeps every
+// write of the new file aligned, and reads blocks of 128 KiB, which stay
+// in the processor's cache while they are scanned.
 #ifndef QUILLO_STAMP_BLOCK
-#define QUILLO_STAMP_BLOCK (UINTPTR_MAX > 0xFFFFFFFFu ? 61440 : 16384)
+#define QUILLO_STAMP_BLOCK (UINTPTR_MAX > 0xFFFFFFFFu ? 1048576u : 16384u)
+#endif
+#ifndef QUILLO_STAMP_READ_BLOCK
+#define QUILLO_STAMP_READ_BLOCK (QUILLO_STAMP_BLOCK > 131072u ? 131072u : QUILLO_STAMP_BLOCK)
 #endif
 
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint16_t kBlock = QUILLO_STAMP_BLOCK;
-static_assert(kBlock >= 16, "blocks of at least a few bytes");
+constexpr uint32_t kBlock = QUILLO_STAMP_BLOCK;
+constexpr uint32_t kReadBlock = QUILLO_STAMP_READ_BLOCK;
+static_assert(kBlock >= 16 && kReadBlock >= 16, "blocks of at least a few bytes");
 
 constexpr char kSauceId[] = "SAUCE00";
 constexpr char kCommentId[] = "COMNT";
 constexpr uint16_t kCommentLineSize = 64;
 constexpr uint16_t kSauceFileSizeOffset = 90;
 
-uint8_t ReadBuffer[kBlock];
+// The longest field text that can keep its length: a replacement of at
+// most 255 bytes between two markers. An old field longer than that always
+// changes length, so its bytes need not be kept.
+constexpr uint16_t kFieldMax = 2 + 255;
+// Changed fields closer than this are written back in one call: a page
+// is written to the disk whole anyway, and one call costs far more than
+// copying a few kilobytes.
+constexpr uint32_t kMergeGap = 4096;
+constexpr int kMaxRuns = 64;
+
+uint8_t ReadBuffer[kReadBlock];
 uint8_t WriteBuffer[kBlock];
+
+enum class Mode : uint8_t {
+  kCopy,   // the new text to the new file
+  kCheck,  // only tell whether every field keeps its length
+  kPatch,  // the changed fields back into the old file
+};
 
 struct CopyState {
   const StampStreams* streams;
+  Mode mode;
   uint64_t in_offset;  // where ReadBuffer[0] stands in the old file
-  uint16_t in_pos;
-  uint16_t in_len;
-  uint16_t out_len;
-  uint64_t written;  // bytes of the new text so far
+  uint32_t in_pos;
+  uint32_t in_len;
+  uint32_t out_len;
+  uint64_t out_start;  // where WriteBuffer[0] stands in the new text
+  uint64_t written;    // bytes of the new text so far
   // The replacement texts, read again for each block that has fields.
   bool date_read;
   bool time_read;
   ShortString date_text;
   ShortString time_text;
+  // Checking and patching: the old field's bytes, markers included.
+  uint8_t old_field[kFieldMax];
+  uint32_t old_field_length;  // may exceed kFieldMax; then only that many are kept
+  bool same_length;
+  bool changes;
+  // Patching: stretches of WriteBuffer that differ from the old file.
+  uint32_t run_start[kMaxRuns];
+  uint32_t run_end[kMaxRuns];
+  int runs;
 };
+
+void WriteRuns(CopyState& s) {
+  const uint64_t block_start = s.out_start;
+  for (int i = 0; i < s.runs; ++i) {
+    CheckIo(s.streams->write_at(s.streams->context, block_start + s.run_start[i], WriteBuffer + s.run_start[i],
+                                s.run_end[i] - s.run_start[i]),
+            kPlaceStampWrite);
+  }
+  s.runs = 0;
+}
 
 void Flush(CopyState& s) {
   if (s.out_len == 0) return;
-  CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
+  if (s.mode == Mode::kPatch) {
+    WriteRuns(s);
+  } else {
+    CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
+  }
+  s.out_start += s.out_len;
   s.out_len = 0;
 }
 
-void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
+// Notes that WriteBuffer[from, to) differs from the old file.
+void MarkChanged(CopyState& s, uint32_t from, uint32_t to) {
+  if (s.runs > 0 && from <= s.run_end[s.runs - 1] + kMergeGap) {
+    if (to > s.run_end[s.runs - 1]) s.run_end[s.runs - 1] = to;
+    return;
+  }
+  if (s.runs == kMaxRuns) WriteRuns(s);
+  s.run_start[s.runs] = from;
+  s.run_end[s.runs] = to;
+  ++s.runs;
+}
+
+// Adds bytes to the new text; `changed` when they differ from the old
+// text at the same place (patching only).
+void Put(CopyState& s, const uint8_t* bytes, uint32_t count, bool changed = false) {
   s.written += count;
+  if (s.mode == Mode::kCheck) return;
   while (count > 0) {
     uint32_t room = kBlock - s.out_len;
     if (room > count) room = count;
     __builtin_memcpy(WriteBuffer + s.out_len, bytes, room);
-    s.out_len = static_cast<uint16_t>(s.out_len + room);
+    if (changed) MarkChanged(s, s.out_len, s.out_len + room);
+    s.out_len += room;
     bytes += room;
     count -= room;
     if (s.out_len == kBlock) Flush(s);
@@ -60,12 +124,16 @@ void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
 // Reads the next block; false at the end of the old file.
 bool Fill(CopyState& s) {
   s.in_offset += s.in_len;
-  uint16_t got = 0;
-  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kBlock, got), kPlaceStampRead);
+  uint32_t got = 0;
+  CheckIo(s.streams->read(s.streams->context, ReadBuffer, kReadBlock, got), kPlaceStampRead);
   s.in_pos = 0;
   s.in_len = got;
-  s.date_read = false;
-  s.time_read = false;
+  // Checking and patching must agree on every field's length, so both
+  // keep the texts that checking read first.
+  if (s.mode == Mode::kCopy) {
+    s.date_read = false;
+    s.time_read = false;
+  }
   return got != 0;
 }
 
@@ -102,25 +170,41 @@ const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
   return p;
 }
 
+// Keeps old field bytes for the comparison with the new field; patching
+// only counts them, as every field it meets is written back.
+void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
+  if (s.mode == Mode::kCheck && s.old_field_length < kFieldMax) {
+    const uint32_t room = kFieldMax - s.old_field_length;
+    __builtin_memcpy(s.old_field + s.old_field_length, bytes, count < room ? count : room);
+  }
+  s.old_field_length += count;
+}
+
 // Drops the old text of a field up to and including its closing marker;
-// false when the file ends first.
+// false when the file ends first. The opening marker was at in_pos - 1.
 bool SkipField(CopyState& s, uint8_t marker) {
+  const bool keep = s.mode != Mode::kCopy;
+  s.old_field_length = 0;
+  if (keep) KeepOldField(s, &marker, 1);
   for (;;) {
+    const uint8_t* from = ReadBuffer + s.in_pos;
     const uint8_t* end = ReadBuffer + s.in_len;
-    const uint8_t* close = FindByte(ReadBuffer + s.in_pos, end, marker);
+    const uint8_t* close = FindByte(from, end, marker);
     if (close != end) {
-      s.in_pos = static_cast<uint16_t>(close - ReadBuffer + 1);
+      if (keep) KeepOldField(s, from, static_cast<uint32_t>(close - from + 1));
+      s.in_pos = static_cast<uint32_t>(close - ReadBuffer + 1);
       return true;
     }
+    if (keep) KeepOldField(s, from, static_cast<uint32_t>(end - from));
     s.in_pos = s.in_len;
     if (!Fill(s)) return false;
   }
 }
 
 // The texts are read from the clock once for each block of the old file
-// that has fields, not once for every field: a block takes microseconds, far
-// below the clock's minutes, and reading the date and time for each of
-// thousands of fields would cost more than the whole copy.
+// that has fields, not once for every field: a block takes well under a
+// millisecond, far below the clock's minutes, and reading the date and time
+// for each of thousands of fields would cost more than the whole copy.
 void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
   const ShortString* text = &s.time_text;
   if (marker == marks.date_char) {
@@ -131,30 +215,57 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
     if (!s.time_read) s.time_text = marks.time_text();
     s.time_read = true;
   }
+  const uint32_t length = static_cast<uint32_t>(text->Length());
+  if (s.mode != Mode::kCopy) {
+    const uint32_t framed = marks.no_marks ? length : length + 2;
+    if (framed != s.old_field_length) {
+      s.same_length = false;
+      return;
+    }
+    if (s.mode == Mode::kPatch) {
+      if (!marks.no_marks) Put(s, &marker, 1);
+      Put(s, text->Bytes(), length, true);
+      if (!marks.no_marks) Put(s, &marker, 1);
+      return;
+    }
+    // Checking: the same length, so the old bytes were all kept. Without
+    // markers the markers themselves go. Texts are a few bytes: a loop
+    // costs less than a call.
+    const uint8_t* old_text = s.old_field + (marks.no_marks ? 0 : 1);
+    bool differs = marks.no_marks;
+    for (uint32_t i = 0; i < length && !differs; ++i) differs = old_text[i] != text->Bytes()[i];
+    if (differs) s.changes = true;
+    s.written += framed;
+    return;
+  }
   if (!marks.no_marks) Put(s, &marker, 1);
-  Put(s, text->Bytes(), static_cast<uint32_t>(text->Length()));
+  Put(s, text->Bytes(), length);
   if (!marks.no_marks) Put(s, &marker, 1);
 }
 
-// Reads the old file again from `from` to its end and copies it unchanged,
-// but for `patch_count` bytes at `patch_at`, which take `patch`.
+// Copies the old file unchanged from `from` to its end, but for
+// `patch_count` bytes at `patch_at`, which take `patch`. Checking needs
+// none of it: the rest keeps its length, and its one patch was compared
+// by the caller.
 void PutRestFrom(CopyState& s, uint64_t from, const uint8_t* patch = nullptr, uint64_t patch_at = 0,
                  int patch_count = 0) {
-  CheckIo(s.streams->restart(s.streams->context), kPlaceStampRestart);
-  s.in_offset = 0;
+  if (s.mode == Mode::kCheck) return;
+  CheckIo(s.streams->seek(s.streams->context, from), kPlaceStampRestart);
+  s.in_offset = from;
   s.in_pos = 0;
   s.in_len = 0;
-  do {
-    if (!Fill(s)) return;
-  } while (s.in_offset + s.in_len <= from);
-  s.in_pos = static_cast<uint16_t>(from - s.in_offset);
-  do {
+  while (Fill(s)) {
+    uint32_t done = 0;
     for (int i = 0; i < patch_count; ++i) {
       const uint64_t at = patch_at + static_cast<uint64_t>(i);
-      if (at >= s.in_offset + s.in_pos && at < s.in_offset + s.in_len) ReadBuffer[at - s.in_offset] = patch[i];
+      if (at < s.in_offset + done || at >= s.in_offset + s.in_len) continue;
+      const uint32_t index = static_cast<uint32_t>(at - s.in_offset);
+      Put(s, ReadBuffer + done, index - done);
+      Put(s, patch + i, 1, ReadBuffer[index] != patch[i]);
+      done = index + 1;
     }
-    Put(s, ReadBuffer + s.in_pos, static_cast<uint32_t>(s.in_len - s.in_pos));
-  } while (Fill(s));
+    Put(s, ReadBuffer + done, s.in_len - done);
+  }
 }
 
 bool StartsWith(const uint8_t* bytes, const char* text) {
@@ -164,54 +275,55 @@ bool StartsWith(const uint8_t* bytes, const char* text) {
   return true;
 }
 
-// The text ends at a Ctrl-Z outside a field. What follows is dropped,
-// unless it is exactly a SAUCE tail: BBS software reads the screen's size,
-// width, colours and font from it, so it stays, and its file size becomes
-// the length of the new text. The tail is first only measured (its start
-// and its last 128 bytes are kept), then read again and copied.
+// The text ends at a Ctrl-Z outside a field; that Ctrl-Z and everything
+// after it are copied unchanged, as data that is not text. A tail that is
+// exactly a SAUCE record gets one change: BBS software reads the screen's
+// size, width, colours and font from it, and its file size becomes the
+// length of the new text. The tail is first only measured (its start and
+// its last 128 bytes are kept), then read again and copied.
 void EndAtCtrlZ(CopyState& s) {
   const uint64_t tail_start = s.in_offset + s.in_pos;
   uint8_t head[kSauceHeadSize] = {};
   uint8_t ring[kSauceRecordSize];
   uint16_t length = 0;
   do {
-    for (uint16_t i = s.in_pos; i < s.in_len && length <= kSauceTailMax; ++i, ++length) {
+    for (uint32_t i = s.in_pos; i < s.in_len && length <= kSauceTailMax; ++i, ++length) {
       if (length < kSauceHeadSize) head[length] = ReadBuffer[i];
       ring[length % kSauceRecordSize] = ReadBuffer[i];
     }
     s.in_pos = s.in_len;
   } while (length <= kSauceTailMax && Fill(s));
-  if (length < kSauceRecordSize || length > kSauceTailMax) return;
   uint8_t record[kSauceRecordSize];
-  for (uint16_t i = 0; i < kSauceRecordSize; ++i) record[i] = ring[(length + i) % kSauceRecordSize];
-  if (!IsSauceTail(head, record, length)) return;
+  const bool sauce = length >= kSauceRecordSize && length <= kSauceTailMax;
+  if (sauce) {
+    for (uint16_t i = 0; i < kSauceRecordSize; ++i) record[i] = ring[(length + i) % kSauceRecordSize];
+  }
+  if (!sauce || !IsSauceTail(head, record, length)) {
+    PutRestFrom(s, tail_start);
+    return;
+  }
   // The field holds 32 bits, little-endian; a longer text gives 0.
   const uint32_t size = s.written > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(s.written);
   uint8_t field[4];
-  for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(size >> (8 * i));
+  for (int i = 0; i < 4; ++i) {
+    field[i] = static_cast<uint8_t>(size >> (8 * i));
+    if (field[i] != record[kSauceFileSizeOffset + i]) s.changes = true;
+  }
   PutRestFrom(s, tail_start, field, tail_start + length - kSauceRecordSize + kSauceFileSizeOffset, 4);
 }
 
-}  // namespace
-
-bool IsSauceTail(const uint8_t* head, const uint8_t* record, uint16_t length) {
-  if (length < 1 + kSauceRecordSize || length > kSauceTailMax || head[0] != kCtrlZ) return false;
-  if (!StartsWith(record, kSauceId)) return false;
-  const uint16_t block = static_cast<uint16_t>(length - 1 - kSauceRecordSize);
-  if (block == 0) return true;
-  if (block < 5 + kCommentLineSize || (block - 5) % kCommentLineSize != 0) return false;
-  return StartsWith(head + 1, kCommentId);
-}
-
-void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
-  CopyState s{&streams, 0, 0, 0, 0, 0, false, false, ShortString(), ShortString()};
+// The one loop of all three modes, so that patching in place and copying
+// cannot disagree about the new text. Checking stops at the first field
+// that changes its length.
+void StampText(CopyState& s, const StampMarks& marks) {
   for (;;) {
+    if (!s.same_length) return;
     if (s.in_pos == s.in_len && !Fill(s)) break;
     const uint8_t* start = ReadBuffer + s.in_pos;
     const uint8_t* end = ReadBuffer + s.in_len;
     const uint8_t* stop = FindStop(start, end, marks.date_char, marks.time_char);
     Put(s, start, static_cast<uint32_t>(stop - start));
-    s.in_pos = static_cast<uint16_t>(stop - ReadBuffer);
+    s.in_pos = static_cast<uint32_t>(stop - ReadBuffer);
     if (stop == end) continue;
     const uint8_t c = *stop;
     // The end of the text is tested before a marker: a Ctrl-Z marker
@@ -230,4 +342,58 @@ void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
     PutReplacement(s, marks, c);
   }
   Flush(s);
+}
+
+void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
+  s.streams = &streams;
+  s.mode = mode;
+  s.in_offset = 0;
+  s.in_pos = 0;
+  s.in_len = 0;
+  s.out_len = 0;
+  s.out_start = 0;
+  s.written = 0;
+  if (mode != Mode::kPatch) {
+    s.date_read = false;
+    s.time_read = false;
+  }
+  s.old_field_length = 0;
+  s.same_length = true;
+  s.changes = false;
+  s.runs = 0;
+}
+
+// One state for every run: it holds a few hundred bytes, too many for the
+// DOS program's small stack.
+CopyState State;
+
+}  // namespace
+
+bool IsSauceTail(const uint8_t* head, const uint8_t* record, uint16_t length) {
+  if (length < 1 + kSauceRecordSize || length > kSauceTailMax || head[0] != kCtrlZ) return false;
+  if (!StartsWith(record, kSauceId)) return false;
+  const uint16_t block = static_cast<uint16_t>(length - 1 - kSauceRecordSize);
+  if (block == 0) return true;
+  if (block < 5 + kCommentLineSize || (block - 5) % kCommentLineSize != 0) return false;
+  return StartsWith(head + 1, kCommentId);
+}
+
+void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
+  StartState(State, streams, Mode::kCopy);
+  CheckIo(streams.seek(streams.context, 0), kPlaceStampRestart);
+  StampText(State, marks);
+}
+
+bool StampKeepsLength(const StampStreams& streams, const StampMarks& marks, bool& changes) {
+  StartState(State, streams, Mode::kCheck);
+  StampText(State, marks);
+  changes = State.changes;
+  return State.same_length;
+}
+
+void PatchStampedText(const StampStreams& streams, const StampMarks& marks) {
+  // The texts that the check before read stay (StartState keeps them).
+  StartState(State, streams, Mode::kPatch);
+  CheckIo(streams.seek(streams.context, 0), kPlaceStampRestart);
+  StampText(State, marks);
 }

@@ -1,6 +1,7 @@
 // The copy loop against a fake file layer: fields of both kinds, Ctrl-Z
-// and SAUCE tails, unterminated fields, every block boundary, and the
-// run-time errors of a failing read or write (a full disk).
+// and SAUCE tails, unterminated fields, every block boundary, the in-place
+// path giving the same bytes as the copy, and the run-time errors of a
+// failing read or write (a full disk).
 #include "stamping/stamp_copy.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/posix/posix_host.h"
 
@@ -22,20 +25,21 @@ struct FakeFiles {
   size_t fail_read_at = std::string::npos;  // a read that reaches here fails
   std::string new_text;
   size_t room = std::string::npos;
-  int restarts = 0;
+  int seeks = 0;
+  std::vector<std::pair<uint64_t, size_t>> writes_at;  // in place: where, how many bytes
 };
 
-int FakeRead(void* context, uint8_t* buffer, uint16_t count, uint16_t& got) {
+int FakeRead(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
   auto* f = static_cast<FakeFiles*>(context);
   size_t n = std::min<size_t>({count, f->chunk, f->old_text.size() - f->read_pos});
   if (f->fail_read_at != std::string::npos && f->read_pos + n > f->fail_read_at) return 100;
   f->old_text.copy(reinterpret_cast<char*>(buffer), n, f->read_pos);
   f->read_pos += n;
-  got = static_cast<uint16_t>(n);
+  got = static_cast<uint32_t>(n);
   return 0;
 }
 
-int FakeWrite(void* context, const uint8_t* buffer, uint16_t count) {
+int FakeWrite(void* context, const uint8_t* buffer, uint32_t count) {
   auto* f = static_cast<FakeFiles*>(context);
   if (f->room != std::string::npos && f->new_text.size() + count > f->room) {
     f->new_text.append(reinterpret_cast<const char*>(buffer), f->room - f->new_text.size());
@@ -45,10 +49,19 @@ int FakeWrite(void* context, const uint8_t* buffer, uint16_t count) {
   return 0;
 }
 
-int FakeRestart(void* context) {
+int FakeSeek(void* context, uint64_t offset) {
   auto* f = static_cast<FakeFiles*>(context);
-  f->read_pos = 0;
-  ++f->restarts;
+  f->read_pos = offset;
+  ++f->seeks;
+  return 0;
+}
+
+// Writing in place changes the old text itself.
+int FakeWriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count) {
+  auto* f = static_cast<FakeFiles*>(context);
+  if (offset + count > f->old_text.size()) return 101;
+  f->old_text.replace(offset, count, reinterpret_cast<const char*>(buffer), count);
+  f->writes_at.emplace_back(offset, count);
   return 0;
 }
 
@@ -64,13 +77,62 @@ StampMarks Marks(uint8_t date_char = '~', uint8_t time_char = '`', bool no_marks
 }
 
 std::string Stamp(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeRestart};
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt};
   CopyStampedText(streams, marks);
   return files.new_text;
 }
 
-// Stamps `text` with reads of several chunk sizes; every one must give the
-// same new text.
+// The loop against a byte-by-byte model of the rules, over random texts
+// made of markers, Ctrl-Z and line ends, long enough to cross many blocks.
+// `keeps` tells whether every field kept its length.
+std::string Model(const std::string& text, char date_char, char time_char, bool no_marks, bool* keeps = nullptr) {
+  std::string out;
+  if (keeps != nullptr) *keeps = true;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\x1A') return out + text.substr(i);
+    const char c = text[i];
+    if (c != date_char && c != time_char) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const size_t close = text.find(c, i + 1);
+    if (close == std::string::npos) return out + text.substr(i);
+    const std::string replacement = c == date_char ? "01/22/96" : "02:05 pm";
+    const std::string field = no_marks ? replacement : c + replacement + c;
+    if (keeps != nullptr && field.size() != close + 1 - i) *keeps = false;
+    out += field;
+    i = close + 1;
+  }
+  return out;
+}
+
+bool InPlaceExpected(const std::string& text, const StampMarks& marks) {
+  bool keeps = false;
+  Model(text, static_cast<char>(marks.date_char), static_cast<char>(marks.time_char), marks.no_marks, &keeps);
+  return keeps;
+}
+
+// The in-place path: false when some field changes its length (and then
+// nothing may have been written); else the old text patched.
+bool StampInPlace(FakeFiles& files, const StampMarks& marks) {
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt};
+  bool changes = true;
+  const std::string before = files.old_text;
+  if (!StampKeepsLength(streams, marks, changes)) {
+    EXPECT_EQ(files.old_text, before);
+    return false;
+  }
+  if (changes) PatchStampedText(streams, marks);
+  EXPECT_EQ(changes, files.old_text != before);
+  EXPECT_TRUE(files.new_text.empty()) << "in place writes no new file";
+  return true;
+}
+
+// Stamps `text` with reads of several chunk sizes, by copying and, where
+// every field keeps its length, in place; every one must give the same
+// new text.
 std::string StampAllChunks(const std::string& text, const StampMarks& marks) {
   std::string first;
   bool have_first = false;
@@ -84,6 +146,14 @@ std::string StampAllChunks(const std::string& text, const StampMarks& marks) {
       have_first = true;
     }
     EXPECT_EQ(result, first) << "read chunk " << chunk;
+    FakeFiles in_place;
+    in_place.old_text = text;
+    in_place.chunk = chunk;
+    const bool same_length = StampInPlace(in_place, marks);
+    EXPECT_EQ(same_length, first.size() == text.size() && InPlaceExpected(text, marks)) << "read chunk " << chunk;
+    if (same_length) {
+      EXPECT_EQ(in_place.old_text, first) << "in place, read chunk " << chunk;
+    }
   }
   return first;
 }
@@ -122,10 +192,14 @@ TEST(CopyStampedText, RefreshesFieldsAsTheScreenRulesSay) {
       {"equal markers give dates", "#a# #b#", "#01/22/96# #01/22/96#", Marks('#', '#')},
       {"custom markers", "~ [x[ {y{ `", "~ [01/22/96[ {02:05 pm{ `", Marks('[', '{')},
       {"each marker closes its own field", "[a[b]c]", "[01/22/96[b]02:05 pm]", Marks('[', ']')},
-      {"Ctrl-Z ends the text", "abc" + z + "def~x~", "abc", Marks()},
-      {"Ctrl-Z at the start", z + "text", "", Marks()},
-      {"Ctrl-Z inside a field is old text", "~a" + z + "b~c" + z + "d", "~01/22/96~c", Marks()},
-      {"Ctrl-Z as marker still ends the text", "a" + z + "b" + z, "a", Marks('\x1A', '`')},
+      {"Ctrl-Z ends the text, the rest stays", "abc" + z + "def~x~", "abc" + z + "def~x~", Marks()},
+      {"Ctrl-Z at the start", z + "text", z + "text", Marks()},
+      {"Ctrl-Z inside a field is old text", "~a" + z + "b~c" + z + "~d~", "~01/22/96~c" + z + "~d~", Marks()},
+      {"Ctrl-Z as marker still ends the text", "a" + z + "b" + z, "a" + z + "b" + z, Marks('\x1A', '`')},
+      {"same length in place", "~01/21/96~ `10:26 pm`", "~01/22/96~ `02:05 pm`", Marks()},
+      {"already stamped", "~01/22/96~ `02:05 pm`" + z + "~", "~01/22/96~ `02:05 pm`" + z + "~", Marks()},
+      {"NOMARKS of equal length", "~0123456789~", "01/22/96", Marks('~', '`', true)},
+      {"one field of many grows", "~01/21/96~ ~1/1/96~", "~01/22/96~ ~01/22/96~", Marks()},
       {"unterminated field kept", "ab~cd" + z + "ef\r\n", "ab~cd" + z + "ef\r\n", Marks()},
       {"unterminated after a field", "~x~ and `open", "~01/22/96~ and `open", Marks()},
       {"lone marker at the end", "end~", "end~", Marks()},
@@ -180,7 +254,7 @@ TEST(CopyStampedText, KeepsASauceTailWithTheNewTextLength) {
   EXPECT_EQ(StampAllChunks(text + z + comments + commented, Marks()), expected + z + comments + stamped_commented);
 }
 
-TEST(CopyStampedText, DropsAnyOtherTailAfterCtrlZ) {
+TEST(CopyStampedText, KeepsAnyOtherTailAfterCtrlZUnchanged) {
   const std::string z(1, '\x1A');
   const std::string record = SauceRecord(4, 0);
   const std::string not_tails[] = {
@@ -192,7 +266,7 @@ TEST(CopyStampedText, DropsAnyOtherTailAfterCtrlZ) {
       z + std::string(127, 'S'),                         // shorter than a record
   };
   for (const std::string& tail : not_tails) {
-    EXPECT_EQ(StampAllChunks("text" + tail, Marks()), "text") << tail.size();
+    EXPECT_EQ(StampAllChunks("text~x~" + tail, Marks()), "text~01/22/96~" + tail) << tail.size();
   }
 }
 
@@ -204,28 +278,8 @@ TEST(CopyStampedText, TellsTheLongestSauceTailFromALongerRest) {
   std::string stamped = tail;
   stamped.replace(tail.size() - 128 + 90, 4, LittleEndian(1));
   EXPECT_EQ(StampAllChunks("a" + tail, Marks()), "a" + stamped);
-  EXPECT_EQ(StampAllChunks("a" + z + "c" + comments + SauceRecord(0, 255), Marks()), "a");
-}
-
-// The loop against a byte-by-byte model of the rules, over random texts
-// made of markers, Ctrl-Z and line ends, long enough to cross many blocks.
-std::string Model(const std::string& text, char date_char, char time_char, bool no_marks) {
-  std::string out;
-  size_t i = 0;
-  while (i < text.size() && text[i] != '\x1A') {
-    const char c = text[i];
-    if (c != date_char && c != time_char) {
-      out += c;
-      ++i;
-      continue;
-    }
-    const size_t close = text.find(c, i + 1);
-    if (close == std::string::npos) return out + text.substr(i);
-    const std::string replacement = c == date_char ? "01/22/96" : "02:05 pm";
-    out += no_marks ? replacement : c + replacement + c;
-    i = close + 1;
-  }
-  return out;
+  const std::string longer = z + "c" + comments + SauceRecord(0, 255);
+  EXPECT_EQ(StampAllChunks("a" + longer, Marks()), "a" + longer);
 }
 
 TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
@@ -244,6 +298,30 @@ TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
     files.old_text = text;
     files.chunk = round % 2 == 0 ? 65535 : 1 + random() % 5000;
     EXPECT_EQ(Stamp(files, Marks('~', '`', no_marks)), Model(text, '~', '`', no_marks)) << "round " << round;
+  }
+}
+
+// Several megabytes, so that fields and plain text cross the loop's own
+// blocks too: in place and copied give the same bytes.
+TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
+  std::mt19937 random(2026);
+  for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}}) {
+    std::string text;
+    while (text.size() < 3500000) {
+      text += std::string(random() % spacing, 'a');
+      text += random() % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+    }
+    FakeFiles copied;
+    copied.old_text = text;
+    const std::string expected = Stamp(copied, Marks());
+    ASSERT_EQ(expected.size(), text.size());
+    FakeFiles in_place;
+    in_place.old_text = text;
+    ASSERT_TRUE(StampInPlace(in_place, Marks())) << spacing;
+    EXPECT_TRUE(in_place.old_text == expected) << "fields about every " << spacing << " bytes";
+    size_t written = 0;
+    for (const auto& write : in_place.writes_at) written += write.second;
+    EXPECT_LT(written, text.size()) << "only the changed stretches are written";
   }
 }
 
@@ -276,7 +354,7 @@ TEST(CopyStampedText, AFullDiskOrAFailingReadIsARunTimeError) {
   open_field.old_text = "x~" + text;
   open_field.room = 30000;
   EXPECT_EQ(ExitCodeOf(open_field), 101);
-  EXPECT_EQ(open_field.restarts, 1);
+  EXPECT_EQ(open_field.seeks, 2);  // to the start, and back to the open field
 }
 
 TEST(IsSauceTail, AcceptsOnlyACtrlZCommentsAndARecordEndingTheFile) {

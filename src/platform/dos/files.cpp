@@ -8,6 +8,7 @@ namespace {
 
 // Find first: read-only, hidden, system and archive files, no directories.
 constexpr uint16_t kFileMask = 0x27;
+constexpr int kPathNotFound = 3;
 constexpr int kAccessDenied = 5;
 constexpr int kFileExists = 80;
 constexpr int kWriteError = 101;
@@ -63,20 +64,32 @@ int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
   return Result(r);
 }
 
-int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got) {
+// A DOS call moves at most 64 KB less a byte; no caller asks for more.
+int Read(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
   got = 0;
-  const dos::Regs r = dos::Dos(0x3F00, dos::Offset(buffer), count, static_cast<uint16_t>(handle));
+  const dos::Regs r =
+      dos::Dos(0x3F00, dos::Offset(buffer), static_cast<uint16_t>(count), static_cast<uint16_t>(handle));
   if (!r.carry) got = r.ax;
   return Result(r);
 }
 
-int Write(FileHandle handle, const void* buffer, uint16_t count) {
+int Write(FileHandle handle, const void* buffer, uint32_t count) {
   // A write of zero bytes would cut the file at its position.
   if (count == 0) return 0;
-  const dos::Regs r = dos::Dos(0x4000, dos::Offset(buffer), count, static_cast<uint16_t>(handle));
+  const dos::Regs r =
+      dos::Dos(0x4000, dos::Offset(buffer), static_cast<uint16_t>(count), static_cast<uint16_t>(handle));
   if (r.carry) return r.ax;
   return r.ax == count ? 0 : kWriteError;
 }
+
+int Seek(FileHandle handle, uint64_t offset) {
+  const uint32_t at = static_cast<uint32_t>(offset);
+  return Result(dos::Dos(0x4200, static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16),
+                         static_cast<uint16_t>(handle)));
+}
+
+// The DOS program never patches a file in place.
+int WriteAt(FileHandle, uint64_t, const void*, uint32_t) { return kAccessDenied; }
 
 int Close(FileHandle handle) { return Result(dos::Dos(0x3E00, 0, 0, static_cast<uint16_t>(handle))); }
 
@@ -97,5 +110,31 @@ int Delete(const ShortString& name) {
   const DosName dos_name(name);
   return Result(dos::Dos(0x4100, dos_name.Offset()));
 }
+
+// The DOS way of replacing a file: the old one renamed away, the new one
+// created under the old name, the old one deleted at the end.
+int BeginRewrite(Rewrite& rewrite) {
+  rewrite.in_place = false;
+  rewrite.new_file = kNoFile;
+  if (rewrite.old_place.Empty()) return kPathNotFound;
+  const int result = Rename(rewrite.name, rewrite.old_place);
+  if (result != 0) return result;
+  return OpenRead(rewrite.old_place, rewrite.old_file);
+}
+
+int CreateNewText(Rewrite& rewrite) { return Create(rewrite.name, rewrite.new_file, true); }
+
+int FinishRewrite(Rewrite& rewrite) {
+  int result = Close(rewrite.new_file);
+  if (result == 0) result = Close(rewrite.old_file);
+  if (result == 0) result = Delete(rewrite.old_place);
+  return result;
+}
+
+int StartInPlace(Rewrite&) { return kAccessDenied; }
+int FinishInPlace(Rewrite& rewrite) { return Close(rewrite.old_file); }
+
+int CreateReplacement(const ShortString& name, FileHandle& handle) { return Create(name, handle, false); }
+int FinishReplacement(FileHandle handle) { return Close(handle); }
 
 }  // namespace host

@@ -25,9 +25,10 @@ TEST(FileFailure, NamesTheOperationTheFileAndTheReason) {
   EXPECT_EQ(FileFailureLine(), "quillo: cannot open " + dir + "/missing: No such file or directory");
 
   // A write names the file it was opened as.
-  ASSERT_EQ(host::OpenAppend(Short("/dev/full"), handle), 0);
-  EXPECT_EQ(host::Write(handle, "x", 1), 101);
-  EXPECT_EQ(FileFailureLine(), "quillo: cannot write /dev/full: No space left on device");
+  WriteFile(dir + "/read-only", "r");
+  ASSERT_EQ(host::OpenRead(Short(dir + "/read-only"), handle), 0);
+  EXPECT_EQ(host::Write(handle, "x", 1), 6);
+  EXPECT_EQ(FileFailureLine(), "quillo: cannot write " + dir + "/read-only: Bad file descriptor");
   // The next operation that succeeds clears it.
   EXPECT_EQ(host::Close(handle), 0);
   EXPECT_EQ(FileFailureLine(), "");

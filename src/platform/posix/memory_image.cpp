@@ -168,6 +168,9 @@ std::string DirectoryOf(const std::string& path) {
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string target = ReplaceTarget(path);
+  // A file the user may not write is not replaced either, though the
+  // directory would take a new one.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return false;
   const std::string directory = DirectoryOf(target);
   std::string temporary = directory + "." + target.substr(directory.size()) + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);

@@ -15,7 +15,14 @@
 
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/posix_paths.h"
 #include "platform/posix/text_conversion.h"
+
+using posix_files::DirectoryPart;
+using posix_files::DosError;
+using posix_files::Failed;
+using posix_files::NotFound;
+using posix_files::Opened;
 
 namespace {
 
@@ -62,16 +69,11 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
   return names;
 }
 
-// The parent of `path` with its trailing '/', "" for the working directory.
-std::string DirectoryPart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // `path` as the file system spells it: each part that does not exist in
 // exactly this spelling is looked up without regard to case; parts that
 // are not found stay as given.
 std::string Resolve(const std::string& path) {
+  if (Exists(path)) return path;  // the typed spelling goes first
   const bool absolute = !path.empty() && path[0] == '/';
   std::string done(absolute ? 1 : 0, '/');
   size_t start = absolute ? 1 : 0;
@@ -133,7 +135,44 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A missing part: the file when its directory is there, else the path.
+// Opens a regular file of the exact host path. O_NONBLOCK keeps a FIFO or a
+// device from holding the run up; nothing but a regular file is a DOS file.
+int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
+  if (flags & O_CREAT) {
+    std::string dir;
+    if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
+  }
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failed(verb, path, errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    NoteFileFailure(verb, path, S_ISDIR(st.st_mode) ? EISDIR : EPERM);  // no DOS file
+    return kAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return Opened(fd, verb, path, handle);
+}
+
+int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
+  NoteFileOperation();
+  return OpenPath(Resolve(HostPath(name)), flags, mode, verb, handle);
+}
+
+}  // namespace
+
+namespace posix_files {
+
+std::string DiskPath(const ShortString& name) { return Resolve(HostPath(name)); }
+
+std::string DirectoryPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 int NotFound(const std::string& path) {
   const std::string dir = DirectoryPart(path);
   if (dir.empty() || dir == "/") return kFileNotFound;
@@ -157,7 +196,6 @@ int DosError(int error, const std::string& path) {
   }
 }
 
-// A failure, noted for the line for people, as its DOS error code.
 int Failed(const std::string& verb, const std::string& path, int error) {
   NoteFileFailure(verb, path, error);
   return DosError(error, path);
@@ -174,28 +212,7 @@ int Opened(int fd, const std::string& verb, const std::string& path, host::FileH
   return 0;
 }
 
-int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
-  NoteFileOperation();
-  const std::string path = Resolve(HostPath(name));
-  if (flags & O_CREAT) {
-    std::string dir;
-    if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
-  }
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failed(verb, path, errno);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);  // DOS does not open a directory as a file
-    NoteFileFailure(verb, path, EISDIR);
-    return kAccessDenied;
-  }
-  return Opened(fd, verb, path, handle);
-}
-
-}  // namespace
+}  // namespace posix_files
 
 namespace host {
 
@@ -223,11 +240,17 @@ int OpenAppend(const ShortString& name, FileHandle& handle) {
 }
 
 int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
-  const int flags = O_WRONLY | O_CREAT | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC);
-  return Open(name, flags, 0666, "create", handle);
+  if (!exclusive) return Open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666, "create", handle);
+  NoteFileOperation();
+  // A new file gets exactly the name asked for: only its directory is
+  // looked up without regard to case.
+  const std::string path = HostPath(name);
+  const std::string dir = DirectoryPart(path);
+  return OpenPath(Resolve(dir) + path.substr(dir.size()), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, "create",
+                  handle);
 }
 
-int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got) {
+int Read(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
   NoteFileOperation();
   got = 0;
   ssize_t n;
@@ -236,11 +259,11 @@ int Read(FileHandle handle, void* buffer, uint16_t count, uint16_t& got) {
   } while (n < 0 && errno == EINTR);
   if (n < 0) NoteHandleFailure("read", handle, errno);
   if (n < 0) return errno == EBADF ? kInvalidHandle : kReadError;
-  got = static_cast<uint16_t>(n);
+  got = static_cast<uint32_t>(n);
   return 0;
 }
 
-int Write(FileHandle handle, const void* buffer, uint16_t count) {
+int Write(FileHandle handle, const void* buffer, uint32_t count) {
   NoteFileOperation();
   const char* p = static_cast<const char*>(buffer);
   size_t left = count;
@@ -252,6 +275,25 @@ int Write(FileHandle handle, const void* buffer, uint16_t count) {
     if (n == 0) return kWriteError;
     p += n;
     left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int Seek(FileHandle handle, uint64_t offset) {
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0) return 0;
+  return errno == EBADF ? kInvalidHandle : kReadError;
+}
+
+int WriteAt(FileHandle handle, uint64_t offset, const void* buffer, uint32_t count) {
+  const char* p = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = pwrite(handle, p, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EBADF ? kInvalidHandle : kWriteError;
+    if (n == 0) return kWriteError;
+    p += n;
+    offset += static_cast<uint64_t>(n);
+    count -= static_cast<uint32_t>(n);
   }
   return 0;
 }

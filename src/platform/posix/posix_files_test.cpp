@@ -46,7 +46,7 @@ TEST_F(PosixFiles, NamesAreFoundWithoutRegardToCaseAndBackslashes) {
   host::FileHandle h;
   ASSERT_EQ(host::OpenRead(Path("logo.ans"), h), 0);
   char buffer[16];
-  uint16_t got = 0;
+  uint32_t got = 0;
   EXPECT_EQ(host::Read(h, buffer, sizeof buffer, got), 0);
   EXPECT_EQ(std::string(buffer, got), "screen");
   EXPECT_EQ(host::Close(h), 0);
@@ -86,7 +86,15 @@ TEST_F(PosixFiles, RenameNeverReplaces) {
 
 TEST_F(PosixFiles, ExclusiveCreateRefusesAnyExistingNameAndLinks) {
   host::FileHandle h;
-  EXPECT_EQ(host::Create(Path("LOGO.ANS"), h, true), 5);
+  EXPECT_EQ(host::Create(Path("Logo.ANS"), h, true), 5);
+  // Exactly the name asked for: another spelling is another file; only
+  // the directory is found without regard to case.
+  ASSERT_EQ(host::Create(Path("LOGO.ANS"), h, true), 0);
+  EXPECT_EQ(host::Close(h), 0);
+  EXPECT_EQ(Read("Logo.ANS"), "screen");
+  ASSERT_EQ(host::Create(Name(dir_ + "/SUB/new.err"), h, true), 0);
+  EXPECT_EQ(host::Close(h), 0);
+  EXPECT_EQ(access((dir_ + "/Sub/new.err").c_str(), F_OK), 0);
   symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/link.err").c_str());
   EXPECT_EQ(host::Create(Path("link.err"), h, true), 5);
   EXPECT_NE(access((dir_ + "/elsewhere").c_str(), F_OK), 0);
@@ -102,7 +110,7 @@ TEST_F(PosixFiles, FailuresAreDosErrorCodes) {
   EXPECT_EQ(host::OpenAppend(Path("missing.err"), h), 2);
   EXPECT_EQ(host::Delete(Path("missing.err")), 2);
   EXPECT_EQ(host::Delete(Path("sub")), 5);
-  uint16_t got;
+  uint32_t got;
   char b;
   EXPECT_EQ(host::Read(30000, &b, 1, got), 6);
   EXPECT_EQ(host::Write(30000, &b, 1), 6);

@@ -1,0 +1,287 @@
+// Replacing a file's text on a POSIX file system so that its name holds
+// the whole old text or the whole new one at every moment: the new text
+// goes to a fresh file in the same directory, which gets the old file's
+// mode, owner and group, and is renamed over the old name; or, when every
+// field keeps its length, the changed bytes are written in place while
+// the signals that end the program wait.
+//
+// The new file is made without a name (O_TMPFILE) where the file system
+// allows it, so a run killed while writing leaves nothing behind; it gets
+// a name only for the rename. Elsewhere it is created under a hidden name
+// of its own, ".NAME.quillo-XXXXXX", that no later run looks for.
+//
+// The new text is not forced to the disk before the rename: a killed run,
+// a full disk or a failing write can never cut the file short (the rename
+// comes only after every write and the close succeeded), and the file
+// systems in common use write a file renamed over another before the
+// rename itself; forcing it would cost several times the whole run.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/posix/posix_internal.h"
+#include "platform/posix/posix_paths.h"
+
+namespace {
+
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kWriteError = 101;
+constexpr int kNameTries = 100;
+
+// The file whose text is being replaced, and the new file beside it.
+struct Replacement {
+  std::string directory;  // with its trailing '/', "" for the working directory
+  std::string entry;      // the name inside it
+  int directory_fd = -1;
+  int fd = -1;
+  bool unnamed = false;
+  std::string temporary;  // the new file's name once it has one
+};
+
+Replacement Pending;
+
+// The signals that end the program wait while the name is switched or a
+// file is patched in place, so that none of them lands in between.
+void HoldEndingSignals(sigset_t& before) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&held, signal_number);
+  sigprocmask(SIG_BLOCK, &held, &before);
+}
+
+class HeldSignals {
+ public:
+  HeldSignals() { HoldEndingSignals(before_); }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+sigset_t BeforePatch;
+bool Patching = false;
+
+std::string UniqueName(const std::string& entry) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char noise[6];
+  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+    static unsigned counter = 0;
+    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
+    for (size_t i = 0; i < sizeof noise; ++i) noise[i] = static_cast<unsigned char>(seed >> (i * 5));
+  }
+  std::string suffix = ".quillo-";
+  for (unsigned char c : noise) suffix += kLetters[c % (sizeof kLetters - 1)];
+  // A name too long with the old one in it is just the suffix.
+  if (entry.size() + 1 + suffix.size() > NAME_MAX) return suffix;
+  return "." + entry + suffix;
+}
+
+void Discard(Replacement& r) {
+  if (r.fd >= 0) close(r.fd);
+  if (!r.temporary.empty()) unlinkat(r.directory_fd, r.temporary.c_str(), 0);
+  if (r.directory_fd >= 0) close(r.directory_fd);
+  r = Replacement();
+}
+
+// Gives the new file the old one's owner, group and mode. Where the owner
+// cannot be kept (an ordinary user's new file is the user's own) the group
+// is tried alone, and set-user and set-group bits are not passed on to a
+// file of another owner.
+void TakeOver(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 07777;
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_ISUID);
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
+  }
+  fchmod(fd, mode);
+}
+
+// Makes the new file in r.directory; `old` is the file it will replace,
+// null where there is none to take after.
+int MakeNewFile(Replacement& r, const struct stat* old) {
+  const std::string dir = r.directory.empty() ? "." : r.directory;
+  r.directory_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (r.directory_fd < 0) return posix_files::Failed("open directory", dir, errno);
+  // A file the user may write in a directory that takes no new file.
+  if (faccessat(r.directory_fd, ".", W_OK, AT_EACCESS) != 0) {
+    const int error = posix_files::Failed("create a file in", dir, errno);
+    Discard(r);
+    return error;
+  }
+  // Only a mode of the user's own choice counts while the file is made:
+  // the old file's comes after, a fresh one's follows the umask.
+  const mode_t mode = old != nullptr ? 0600 : 0666;
+  if (access("/proc/self/fd", X_OK) == 0) {
+    r.fd = openat(r.directory_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    r.unnamed = r.fd >= 0;
+  }
+  for (int i = 0; r.fd < 0 && i < kNameTries; ++i) {
+    const std::string name = UniqueName(r.entry);
+    r.fd = openat(r.directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (r.fd >= 0) r.temporary = name;
+    if (r.fd < 0 && errno != EEXIST) break;
+  }
+  if (r.fd < 0) {
+    const int error = posix_files::Failed("create a file in", dir, errno);
+    Discard(r);
+    return error;
+  }
+  if (r.fd > INT16_MAX) {
+    Discard(r);
+    return kTooManyOpenFiles;  // beyond a DOS handle
+  }
+  if (old != nullptr) TakeOver(r.fd, *old);
+  return 0;
+}
+
+// Names an unnamed new file, closes it and renames it over the old name.
+int PutInPlace(Replacement& r) {
+  const HeldSignals held;
+  if (r.unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(r.fd);
+    for (int i = 0; r.temporary.empty() && i < kNameTries; ++i) {
+      const std::string name = UniqueName(r.entry);
+      if (linkat(AT_FDCWD, self.c_str(), r.directory_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        r.temporary = name;
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+    if (r.temporary.empty()) {
+      const int error = posix_files::Failed("create a file in", r.directory.empty() ? "." : r.directory, errno);
+      Discard(r);
+      return error;
+    }
+  }
+  // A failing close can mean data that never reached the disk.
+  const int closed = close(r.fd);
+  r.fd = -1;
+  if (closed != 0 && errno != EINTR) {
+    Discard(r);
+    return kWriteError;
+  }
+  if (renameat(r.directory_fd, r.temporary.c_str(), r.directory_fd, r.entry.c_str()) != 0) {
+    const int error = posix_files::Failed("replace", r.directory + r.entry, errno);
+    Discard(r);
+    return error;
+  }
+  r.temporary.clear();
+  Discard(r);
+  return 0;
+}
+
+// A run that ends half-way (a run-time error while the new text is
+// written) takes a named new file with it on its way out.
+struct DiscardAtExit {
+  ~DiscardAtExit() { Discard(Pending); }
+} PendingDiscarded;
+
+void SplitInto(const std::string& path, Replacement& r) {
+  r.directory = posix_files::DirectoryPart(path);
+  r.entry = path.substr(r.directory.size());
+}
+
+}  // namespace
+
+namespace host {
+
+int BeginRewrite(Rewrite& rewrite) {
+  rewrite.old_file = kNoFile;
+  rewrite.new_file = kNoFile;
+  rewrite.in_place = false;
+  Discard(Pending);
+  NoteFileOperation();
+  const std::string path = posix_files::DiskPath(rewrite.name);
+  // The file a symbolic link names is the one rewritten, in its own
+  // directory; the link stays as it is.
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return posix_files::Failed("open", path, errno);
+  const std::string target = real;
+  std::free(real);
+  struct stat named;
+  if (stat(target.c_str(), &named) != 0) return posix_files::Failed("open", target, errno);
+  if (!S_ISREG(named.st_mode)) return posix_files::Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM);
+  const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return posix_files::Failed("open", target, errno);
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
+      opened.st_dev != named.st_dev) {
+    close(fd);
+    return kAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
+  if (error != 0) return error;
+  SplitInto(target, Pending);
+  rewrite.in_place = true;
+  return 0;
+}
+
+int CreateNewText(Rewrite& rewrite) {
+  struct stat old;
+  if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
+  const int error = MakeNewFile(Pending, &old);
+  if (error == 0) rewrite.new_file = static_cast<FileHandle>(Pending.fd);
+  return error;
+}
+
+int FinishRewrite(Rewrite& rewrite) {
+  close(rewrite.old_file);
+  rewrite.old_file = kNoFile;
+  rewrite.new_file = kNoFile;
+  return PutInPlace(Pending);
+}
+
+int StartInPlace(Rewrite&) {
+  if (!Patching) HoldEndingSignals(BeforePatch);
+  Patching = true;
+  return 0;
+}
+
+int FinishInPlace(Rewrite& rewrite) {
+  const int error = Close(rewrite.old_file);
+  rewrite.old_file = kNoFile;
+  Discard(Pending);
+  if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
+  Patching = false;
+  return error;
+}
+
+int CreateReplacement(const ShortString& name, FileHandle& handle) {
+  Discard(Pending);
+  NoteFileOperation();
+  const std::string path = posix_files::DiskPath(name);
+  struct stat old;
+  const struct stat* take_after = nullptr;
+  if (lstat(path.c_str(), &old) == 0) {
+    if (S_ISREG(old.st_mode)) {
+      if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return posix_files::Failed("replace", path, errno);
+      take_after = &old;
+    } else if (!S_ISLNK(old.st_mode)) {
+      // A directory, FIFO, device or socket is no DOS file.
+      return posix_files::Failed("replace", path, S_ISDIR(old.st_mode) ? EISDIR : EPERM);
+    }
+  } else if (errno != ENOENT) {
+    return posix_files::Failed("replace", path, errno);
+  }
+  SplitInto(path, Pending);
+  const int error = MakeNewFile(Pending, take_after);
+  if (error == 0) handle = static_cast<FileHandle>(Pending.fd);
+  return error;
+}
+
+int FinishReplacement(FileHandle) { return PutInPlace(Pending); }
+
+}  // namespace host
