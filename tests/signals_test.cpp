@@ -70,12 +70,13 @@ termios WaitForRawMode(int master) {
 
 // Runs quillo with `args` on a fresh 80 x 25 pty, waits until it has drawn
 // `ready` and switched the keyboard to raw mode, then sends `signal_number`.
-PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number) {
+PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number,
+                          const char* output) {
   PtyRun run;
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
   int master = -1;
-  const pid_t pid = StartOnPty(args, dir, master);
+  const pid_t pid = StartOnPty(args, dir, master, output);
   tcgetattr(master, &run.before);
   if (ReadUntil(master, run.output, ready)) run.waiting = WaitForRawMode(master);
   run.signalled_at = run.output.size();
@@ -97,6 +98,9 @@ struct WaitCase {
   std::vector<std::string> args;
   std::string ready;  // drawn when the program waits
   bool mouse;         // mouse reporting is on while it waits
+  // Standard output goes here instead of the terminal: the screen is then
+  // drawn on the controlling terminal, opened by the program itself.
+  const char* output = nullptr;
 };
 
 // Every signal whose default action ends the process, the processor's
@@ -123,13 +127,15 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
   const WaitCase cases[] = {
       {"help pause", {"?"}, "continue...", false},
       {"calendar", {"CALENDAR"}, kMouseOn, true},
+      {"calendar, output to a file", {"CALENDAR"}, kMouseOn, true, "/dev/null"},
   };
   for (const WaitCase& c : cases) {
-    const std::vector<int> signals = c.mouse ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+    const bool every_signal = c.mouse && c.output == nullptr;
+    const std::vector<int> signals = every_signal ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
     for (const int signal_number : signals) {
       SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number) + " (" +
                    strsignal(signal_number) + ")");
-      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number);
+      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number, c.output);
       ASSERT_NE(run.output.find(c.ready), std::string::npos) << run.output;
       EXPECT_EQ(run.waiting.c_lflag & (ICANON | ECHO), 0u) << "the key was awaited in raw mode";
       // Ended by the signal, as the shell expects (128 + n).
