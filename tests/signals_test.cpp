@@ -273,29 +273,33 @@ TEST(Signals, WhileStampingTheOldTextIsNeverLost) {
 }
 
 // Signals at a spread of moments through DATEVAR runs: the block file is
-// always the whole old block or the whole new one.
+// always the whole old block or the whole new one, for a block written in
+// place (one page) and for one that goes through a new file.
 TEST(Signals, TheShellsBlockIsOldOrNewNeverHalfWritten) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
-  const std::string old_block = "PATH=/bin\0"s + std::string(4000, 'x') + "\0\0"s + std::string(100, '\0');
   const std::string path = dir + "/shell.env";
   std::vector<std::string> env = FrozenClockEnv(kFrozenAt);
   if (env.empty()) GTEST_SKIP() << "libfaketime is not installed";
   env.push_back("QUILLO_SHELL_ENV=" + path);
-  WriteFile(path, old_block);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(SignalAfter(dir, {"DATEVAR"}, env, 0, 0), 0);
-  const int whole_us = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-  const std::string new_block = ReadFile(path);
-  ASSERT_NE(new_block, old_block);
-
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  for (int i = 0; i < 30; ++i) {
+  for (const size_t filler : {size_t{4000}, size_t{200}}) {
+    SCOPED_TRACE(std::to_string(filler) + " bytes of strings");
+    const std::string old_block = "PATH=/bin\0"s + std::string(filler, 'x') + "\0\0"s + std::string(100, '\0');
     WriteFile(path, old_block);
-    SignalAfter(dir, {"DATEVAR"}, env, signals[i % 3], whole_us * i / 24);
-    const std::string now = ReadFile(path);
-    EXPECT_TRUE(now == old_block || now == new_block) << "signal at step " << i << ": " << now.size() << " bytes";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SignalAfter(dir, {"DATEVAR"}, env, 0, 0), 0);
+    const int whole_us = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    const std::string new_block = ReadFile(path);
+    ASSERT_NE(new_block, old_block);
+
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+    for (int i = 0; i < 32; ++i) {
+      WriteFile(path, old_block);
+      SignalAfter(dir, {"DATEVAR"}, env, signals[i % 4], whole_us * i / 24);
+      const std::string now = ReadFile(path);
+      EXPECT_TRUE(now == old_block || now == new_block) << "signal at step " << i << ": " << now.size() << " bytes";
+    }
   }
 }
 
