@@ -54,8 +54,8 @@ int wake_pipe[2] = {-1, -1};
 struct sigaction previous_actions[NSIG];
 
 // Signals whose default action ends the process (real-time signals are
-// added when the handlers are installed). The processor's faults are among them: a crash
-// should not leave the keyboard raw either.
+// added when the handlers are installed). The processor's faults are
+// among them: a crash should not leave the keyboard raw either.
 constexpr int kEndingSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
     SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
