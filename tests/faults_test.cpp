@@ -125,14 +125,24 @@ TEST_F(FullDisk, AStampedFileKeepsItsWholeOldText) {
   EXPECT_EQ(ReadFile(dir_ + "/SAME.ANS"), kStamped);
 }
 
+// A block file shorter than its block needs a new file, which does not
+// fit; one of exactly the block's size is written over its own bytes.
 TEST_F(FullDisk, TheShellsBlockStaysOldAndTheChangeIsNotClaimed) {
-  const std::string block(32, '\0');
+  const std::string block(20, '\0');
   WriteFile(dir_ + "/shell.env", block);
   Fill();
   const RunResult result = Run({"DATEVAR"}, {"QUILLO_HOME=" + MakeTempDir(), "QUILLO_SHELL_ENV=" + dir_ + "/shell.env"});
   EXPECT_EQ(result.status, 101) << "a change that was lost is not success";
   EXPECT_NE(result.err.find("shell.env"), std::string::npos) << result.err;
   EXPECT_EQ(ReadFile(dir_ + "/shell.env"), block);
+}
+
+TEST_F(FullDisk, AWholeBlockIsWrittenInPlace) {
+  WriteFile(dir_ + "/shell.env", std::string(32, '\0'));
+  Fill();
+  const RunResult result = Run({"DATEVAR"}, {"QUILLO_HOME=" + MakeTempDir(), "QUILLO_SHELL_ENV=" + dir_ + "/shell.env"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadFile(dir_ + "/shell.env"), "CDATE=01/22/96\0"s + std::string(17, '\0'));
 }
 
 // The program runs as an unprivileged user in a directory it may read but

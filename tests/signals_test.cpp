@@ -72,12 +72,13 @@ termios WaitForRawMode(int master) {
 
 // Runs quillo with `args` on a fresh 80 x 25 pty, waits until it has drawn
 // `ready` and switched the keyboard to raw mode, then sends `signal_number`.
-PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number) {
+PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number,
+                          const char* output) {
   PtyRun run;
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
   int master = -1;
-  const pid_t pid = StartOnPty(args, dir, master);
+  const pid_t pid = StartOnPty(args, dir, master, output);
   tcgetattr(master, &run.before);
   if (ReadUntil(master, run.output, ready)) run.waiting = WaitForRawMode(master);
   run.signalled_at = run.output.size();
@@ -112,6 +113,9 @@ struct WaitCase {
   std::vector<std::string> args;
   std::string ready;  // drawn when the program waits
   bool mouse;         // mouse reporting is on while it waits
+  // Standard output goes here instead of the terminal: the screen is then
+  // drawn on the controlling terminal, opened by the program itself.
+  const char* output = nullptr;
 };
 
 // Every signal whose default action ends the process, the processor's
@@ -138,13 +142,15 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
   const WaitCase cases[] = {
       {"help pause", {"?"}, "continue...", false},
       {"calendar", {"CALENDAR"}, kMouseOn, true},
+      {"calendar, output to a file", {"CALENDAR"}, kMouseOn, true, "/dev/null"},
   };
   for (const WaitCase& c : cases) {
-    const std::vector<int> signals = c.mouse ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+    const bool every_signal = c.mouse && c.output == nullptr;
+    const std::vector<int> signals = every_signal ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
     for (const int signal_number : signals) {
       SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number) + " (" +
                    strsignal(signal_number) + ")");
-      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number);
+      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number, c.output);
       ASSERT_NE(run.output.find(c.ready), std::string::npos) << run.output;
       EXPECT_EQ(run.waiting.c_lflag & (ICANON | ECHO), 0u) << "the key was awaited in raw mode";
       // Ended by the signal, as the shell expects (128 + n).
@@ -283,29 +289,33 @@ TEST(Signals, WhileStampingTheFileIsOldOrNewNeverPart) {
 }
 
 // Signals at a spread of moments through DATEVAR runs: the block file is
-// always the whole old block or the whole new one.
+// always the whole old block or the whole new one, for a block written in
+// place (one page) and for one that goes through a new file.
 TEST(Signals, TheShellsBlockIsOldOrNewNeverHalfWritten) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
-  const std::string old_block = "PATH=/bin\0"s + std::string(4000, 'x') + "\0\0"s + std::string(100, '\0');
   const std::string path = dir + "/shell.env";
   std::vector<std::string> env = FrozenClockEnv(kFrozenAt);
   if (env.empty()) GTEST_SKIP() << "libfaketime is not installed";
   env.push_back("QUILLO_SHELL_ENV=" + path);
-  WriteFile(path, old_block);
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(SignalAfter(dir, {"DATEVAR"}, env, 0, 0), 0);
-  const int whole_us = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
-  const std::string new_block = ReadFile(path);
-  ASSERT_NE(new_block, old_block);
-
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  for (int i = 0; i < 30; ++i) {
+  for (const size_t filler : {size_t{4000}, size_t{200}}) {
+    SCOPED_TRACE(std::to_string(filler) + " bytes of strings");
+    const std::string old_block = "PATH=/bin\0"s + std::string(filler, 'x') + "\0\0"s + std::string(100, '\0');
     WriteFile(path, old_block);
-    SignalAfter(dir, {"DATEVAR"}, env, signals[i % 3], whole_us * i / 24);
-    const std::string now = ReadFile(path);
-    EXPECT_TRUE(now == old_block || now == new_block) << "signal at step " << i << ": " << now.size() << " bytes";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(SignalAfter(dir, {"DATEVAR"}, env, 0, 0), 0);
+    const int whole_us = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    const std::string new_block = ReadFile(path);
+    ASSERT_NE(new_block, old_block);
+
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+    for (int i = 0; i < 32; ++i) {
+      WriteFile(path, old_block);
+      SignalAfter(dir, {"DATEVAR"}, env, signals[i % 4], whole_us * i / 24);
+      const std::string now = ReadFile(path);
+      EXPECT_TRUE(now == old_block || now == new_block) << "signal at step " << i << ": " << now.size() << " bytes";
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // a real terminal but no tmux.
 #pragma once
 
+#include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -10,12 +11,19 @@
 
 // Starts quillo with `args` on a new pty, in `dir`, which is also its
 // QUILLO_HOME (TERM=xterm, LANG=C); gives the child's pid and sets `master`
-// to the pty's controlling side.
-inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string& dir, int& master) {
+// to the pty's controlling side. With `output`, standard output goes to
+// that file instead of the terminal.
+inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string& dir, int& master,
+                        const char* output = nullptr) {
   winsize size{25, 80, 0, 0};
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (output != nullptr) {
+      const int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
+      close(fd);
+    }
     std::vector<std::string> words = {QUILLO_BINARY};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -148,9 +148,6 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
-// Replaces the file with `bytes` so that a crash leaves either the old
-// block or the new one: a new file beside it, with the old file's
-// permissions, renamed over it. A symbolic link stays a link to the file.
 // The file a write-back replaces: the one a symbolic link leads to.
 std::string ReplaceTarget(const std::string& path) {
   std::string target = path;
@@ -166,8 +163,40 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// Writes `bytes` over the file itself when that cannot leave it half
+// written: a regular file of one name and exactly the block's size, with
+// the whole block in one page, which the system copies in one piece (a
+// signal, even SIGKILL, lands before or after it). Mode, owner and links
+// stay as they are. False when it is not such a file or the write did not
+// happen whole: a new file then takes its place.
+bool WriteInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  if (bytes.empty() || page <= 0 || bytes.size() > static_cast<size_t>(page)) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+               st.st_size == static_cast<off_t>(bytes.size());
+  if (whole) {
+    ssize_t n;
+    do {
+      n = pwrite(fd, bytes.data(), bytes.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    whole = n == static_cast<ssize_t>(bytes.size());
+  }
+  if (close(fd) != 0) whole = false;
+  return whole;
+}
+
+// Replaces the file with `bytes` so that it holds either the old block or
+// the new one at every moment: in place where that is safe, else a new
+// file beside it, with the old file's permissions, renamed over it. A
+// symbolic link stays a link to the file. The file is a short-lived
+// exchange with the shell function, read right after the run, so it is
+// not forced to the disk.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string target = ReplaceTarget(path);
+  if (WriteInPlace(target, bytes)) return true;
   // A file the user may not write is not replaced either, though the
   // directory would take a new one.
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return false;
@@ -184,7 +213,7 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (fchown(fd, st.st_uid, st.st_gid) != 0) {
     }
   }
-  if (failure == 0 && (!WriteAll(fd, bytes.data(), bytes.size()) || fsync(fd) != 0)) failure = errno;
+  if (failure == 0 && !WriteAll(fd, bytes.data(), bytes.size())) failure = errno;
   if (close(fd) != 0 && failure == 0) failure = errno;
   if (failure == 0 && rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
   if (failure != 0) {

@@ -157,6 +157,49 @@ TEST_F(MemoryImage, AChangedBlockReplacesTheFileWhole) {
   EXPECT_EQ(Inode(path), after);
 }
 
+// A file of exactly the block's size, one name and one page is written
+// over its own bytes (the same file, its mode and owner as they were);
+// any other goes through a new file, so that a second name of the file
+// keeps the old text and a block larger than a page is never half written.
+TEST_F(MemoryImage, AWholeBlockIsWrittenInPlaceOnlyWhereThatIsSafe) {
+  const std::string small = "A=1\0"s + std::string(12, '\0');
+  const std::string large = "A=1\0"s + std::string(static_cast<size_t>(sysconf(_SC_PAGESIZE)) + 12, '\0');
+  struct Case {
+    const char* what;
+    std::string old_block;
+    bool second_name;
+    bool in_place;
+  } cases[] = {
+      {"a whole block", small, false, true},
+      {"a file with a second name", small, true, false},
+      {"larger than a page", large, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/env";
+    WriteFile(path, c.old_block);
+    chmod(path.c_str(), 0604);
+    if (c.second_name) {
+      ASSERT_EQ(link(path.c_str(), (dir + "/other").c_str()), 0);
+    }
+    const ino_t before = Inode(path);
+    StartWith(path);
+    host::PokeByte(Chain()[1].segment, 2, '7');
+    ASSERT_TRUE(FinishMemoryImage());
+    std::string new_block = c.old_block;
+    new_block[2] = '7';
+    EXPECT_EQ(ReadFile(path), new_block);
+    EXPECT_EQ(Inode(path) == before, c.in_place);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (c.second_name) {
+      EXPECT_EQ(ReadFile(dir + "/other"), c.old_block);
+    }
+  }
+}
+
 TEST_F(MemoryImage, ALinkStaysALinkToTheFile) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/real", "A=1\0\0"s);

@@ -54,8 +54,8 @@ int wake_pipe[2] = {-1, -1};
 struct sigaction previous_actions[NSIG];
 
 // Signals whose default action ends the process (real-time signals are
-// added at start-up). The processor's faults are among them: a crash
-// should not leave the keyboard raw either.
+// added when the handlers are installed). The processor's faults are
+// among them: a crash should not leave the keyboard raw either.
 constexpr int kEndingSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
     SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
@@ -282,7 +282,21 @@ int OpenNonBlocking(int fd) {
   return open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// The handlers that put the terminal back, installed once, just before the
+// program first changes the terminal (draws on it, reads raw keys): a run
+// that never touches it leaves every signal as it found it, and pays
+// nothing for them. The wake for redraws only matters while drawing live.
+void ArmRestore() {
+  static bool armed = false;
+  if (armed) return;
+  armed = true;
+  CatchSignals();
+  std::atexit(RestoreAtExit);
+}
+
 void StartDrawing(int fd) {
+  ArmRestore();
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   draw_fd = fd;
   restore_fd = OpenNonBlocking(fd);
   redraw_wanted = 0;
@@ -301,9 +315,6 @@ void StartTerminal() {
   if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows) {
     StartDrawing(STDOUT_FILENO);
   }
-  if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-  CatchSignals();
-  std::atexit(RestoreAtExit);
 }
 
 int RedrawWakeFd() { return wake_pipe[0]; }
@@ -349,6 +360,7 @@ void TerminalSize(int& columns, int& rows) {
 
 void EnterRawMode() {
   if (!stdin_terminal || !have_saved_modes || raw_mode) return;
+  ArmRestore();
   struct termios& raw = raw_modes;
   raw = saved_modes;
   // Bytes as typed, no echo, no line editing. Ctrl-C and Ctrl-Z are keys,
