@@ -78,8 +78,7 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
   int master = -1;
-  const pid_t pid = StartOnPty(args, dir, master, output);
-  tcgetattr(master, &run.before);
+  const pid_t pid = StartOnPty(args, dir, master, output, &run.before);
   if (ReadUntil(master, run.output, ready)) run.waiting = WaitForRawMode(master);
   run.signalled_at = run.output.size();
   kill(pid, signal_number);
@@ -179,9 +178,8 @@ TEST(Signals, ASuspendedTerminalCannotHoldTheRestore) {
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/QUILLO.CFG", "");
     int master = -1;
-    const pid_t pid = StartOnPty({"CALENDAR"}, dir, master);
     termios before{};
-    tcgetattr(master, &before);
+    const pid_t pid = StartOnPty({"CALENDAR"}, dir, master, nullptr, &before);
     std::string output;
     ASSERT_TRUE(ReadUntil(master, output, kMouseOn));
     WaitForRawMode(master);

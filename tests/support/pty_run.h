@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -12,12 +13,21 @@
 // Starts quillo with `args` on a new pty, in `dir`, which is also its
 // QUILLO_HOME (TERM=xterm, LANG=C); gives the child's pid and sets `master`
 // to the pty's controlling side. With `output`, standard output goes to
-// that file instead of the terminal.
+// that file instead of the terminal. With `before`, the terminal's modes
+// are read into it before the program starts, so that a loaded machine
+// cannot let the program change them first.
 inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string& dir, int& master,
-                        const char* output = nullptr) {
+                        const char* output = nullptr, termios* before = nullptr) {
   winsize size{25, 80, 0, 0};
+  int go[2];
+  if (pipe(go) != 0) return -1;
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
+    close(go[1]);
+    char byte;
+    while (read(go[0], &byte, 1) < 0) {
+    }
+    close(go[0]);
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (output != nullptr) {
       const int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -35,5 +45,8 @@ inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string&
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  close(go[0]);
+  if (pid > 0 && before != nullptr) tcgetattr(master, before);
+  close(go[1]);  // the child goes on
   return pid;
 }
