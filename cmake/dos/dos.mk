@@ -24,8 +24,8 @@ $(OUT)/obj/%.cpp.o: $(SRC)/%.cpp
 	$(CXX) $(DOS_FLAGS) $(EXTRA_$(notdir $<)) -MMD -MP -c $< -o $@
 
 # The build stamp of the banner, like the POSIX build's.
-$(OUT)/obj/src/app/driver.cpp.o: EXTRA_driver.cpp = -DQUILLO_BUILD_STAMP='"$(STAMP)"'
-$(OUT)/obj/src/app/driver.cpp.o: $(OUT)/stamp.txt
+$(OUT)/obj/src/text/banner.cpp.o: EXTRA_banner.cpp = -DQUILLO_BUILD_STAMP='"$(STAMP)"'
+$(OUT)/obj/src/text/banner.cpp.o: $(OUT)/stamp.txt
 
 $(START_OBJ): $(SRC)/src/platform/dos/start.S
 	@mkdir -p $(dir $@)

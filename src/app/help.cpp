@@ -1,10 +1,10 @@
 #include "app/help.h"
 
-#include "app/driver.h"
-#include "app/exit.h"
+#include "commands/exit.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "text/banner.h"
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
 #include "toolkit/fatal_error.h"

@@ -73,3 +73,6 @@ int CreateReplacement(const ShortString& name, FileHandle& handle);
 int FinishReplacement(FileHandle handle);
 
 }  // namespace host
+
+// true when a file matches `name` (find first, attribute mask 27h).
+inline bool FileExists(const ShortString& name) { return host::FindFirst(name); }

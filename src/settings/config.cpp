@@ -1,6 +1,5 @@
 #include "settings/config.h"
 
-#include "app/driver.h"
 #include "datelib/country.h"
 #include "platform/files.h"
 #include "platform/process.h"

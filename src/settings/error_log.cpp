@@ -1,6 +1,5 @@
 #include "settings/error_log.h"
 
-#include "app/driver.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
 #include "platform/files.h"

@@ -1,12 +1,12 @@
 #include "stamping/marker_stamp.h"
 
-#include "app/driver.h"
-#include "commands/date_rename.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
 #include "platform/files.h"
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "stamping/stamp_copy.h"
+#include "text/path_parts.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
@@ -77,7 +77,7 @@ void StampFile(const ShortString& name) {
   host::Rewrite rewrite{disk_name, TemporaryName(disk_name), host::kNoFile, host::kNoFile, false};
   CheckIo(host::BeginRewrite(rewrite), kPlaceRename);
   const StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt};
-  const StampMarks marks{Settings.DateChar, Settings.TimeChar, NoMarks, DateReplacement, TimeReplacement};
+  const StampMarks marks{Settings.DateChar, Settings.TimeChar, Arguments.NoMarks, DateReplacement, TimeReplacement};
   // Where every field keeps its length the changed bytes are written in
   // place: the file keeps its inode, links and attributes, and is read
   // once more only where something changes. The check writes nothing, so
@@ -97,13 +97,13 @@ void StampFile(const ShortString& name) {
   WriteLine(kDone);
 }
 
-void StampBbsScreens(const ShortString& base_name) {
+void StampBbsScreens() {
   for (const char* extension : kScreenExtensions) {
-    const ShortString name = base_name + extension;
+    const ShortString name = Arguments.TypedFileArgument + extension;
     if (FileExists(name)) StampFile(name);
   }
 }
 
-void StampTextFile(const ShortString& name) {
-  if (FileExists(name)) StampFile(name);
+void StampTextFile() {
+  if (FileExists(Arguments.TypedFileArgument)) StampFile(Arguments.TypedFileArgument);
 }

@@ -7,8 +7,9 @@
 #include "text/short_string.h"
 
 // Fills the upper-case table for 80h..A5h from the system's country case
-// map, where the host has one; otherwise the built-in contents stay.
-void PrepareUpCaseTable();
+// map `case_map` (the host's), where the host has one; otherwise the
+// built-in contents stay.
+void PrepareUpCaseTable(bool (*case_map)(uint8_t c, uint8_t& upper));
 
 // a-z to A-Z; 80h..A5h through the country table; all others unchanged.
 uint8_t UpCaseChar(uint8_t c);
