@@ -63,5 +63,5 @@ void CalendarCommand() {
     StoreShellDate(chosen, true);
   }
 
-  QuitProgram(kExitNoArgument);
+  QuitProgram(kExitCalendarClosed);
 }

@@ -3,6 +3,7 @@
 #include "commands/exit.h"
 #include "datelib/date_arith.h"
 #include "datelib/date_strings.h"
+#include "platform/codes.h"
 #include "platform/files.h"
 #include "settings/arguments.h"
 #include "settings/error_log.h"
@@ -20,10 +21,6 @@ constexpr char kOverwriteLog[] = "Attempt to overwrite ";
 constexpr char kRenamed[] = "Renamed ";
 constexpr char kRenamedTo[] = " to: ";
 constexpr char kDebug[] = "DEBUG: ";
-
-constexpr int kPathNotFound = 3;
-constexpr uint16_t kPlaceNewName = 0x0400;
-constexpr uint16_t kPlaceRename = 0x0410;
 
 // A new name longer than a text would be cut to some other path; DOS
 // refused such a name as a path it could not find.
@@ -50,7 +47,7 @@ ShortString DiskDirectory(const ShortString& old_path) { return SplitPath(host::
   }
   // The host never replaces an existing file, so a name taken since the
   // test above still fails here instead of being overwritten.
-  CheckIo(host::Rename(old_path, new_name), kPlaceRename);
+  CheckIo(host::Rename(old_path, new_name), kPlaceRenameFile);
   if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + UpCaseText(old_path) + kRenamedTo + shown_new);
   QuitProgram(kExitSuccess);
 }

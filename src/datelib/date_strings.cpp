@@ -5,6 +5,7 @@
 #include "datelib/date_strings.h"
 
 #include "platform/clock.h"
+#include "platform/codes.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kDateWidth = 10;       // every date text is cut to this first
 constexpr int kFieldWidth = 4;       // a field of a typed date keeps at most this
-constexpr uint16_t kInvalidParameter = 220;
 constexpr JulianDay kFirstGregorianDay = 2299161;  // 15 October 1582
 
 constexpr char kDateToJulianContext[] = "[DateToJulian(";
