@@ -1,11 +1,11 @@
 #include "app/driver.h"
 
-#include "commands/exit.h"
 #include "app/help.h"
 #include "commands/calendar_command.h"
 #include "commands/date_commands.h"
 #include "commands/date_rename.h"
 #include "commands/env_commands.h"
+#include "commands/exit.h"
 #include "datelib/country.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
@@ -19,8 +19,8 @@
 #include "stamping/marker_stamp.h"
 #include "text/banner.h"
 #include "text/text_helpers.h"
-#include "toolkit/entry_fields.h"
 #include "toolkit/colours.h"
+#include "toolkit/entry_fields.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "text/banner.h"
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
+#include "toolkit/events.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
 

@@ -12,6 +12,7 @@
 #include "settings/arguments.h"
 #include "text/banner.h"
 #include "text/text_helpers.h"
+#include "toolkit/box.h"
 #include "toolkit/colours.h"
 #include "toolkit/screen.h"
 

@@ -1,10 +1,11 @@
 // Keys, the mouse and its hot spots, and events: everything arrives
 // through the host's one input queue. A mouse event counts only while the
 // mouse is on and a hot spot takes it; the others are dropped.
+#include "toolkit/events.h"
+
 #include "platform/codes.h"
 #include "platform/input.h"
 #include "toolkit/fatal_error.h"
-#include "toolkit/screen.h"
 #include "toolkit/screen_cells.h"
 
 namespace {

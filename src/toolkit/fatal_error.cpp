@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "platform/video.h"
 #include "text/text_helpers.h"
+#include "toolkit/events.h"
 #include "toolkit/screen.h"
 
 uint16_t ErrorNumber = 0;

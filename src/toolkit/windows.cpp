@@ -2,6 +2,8 @@
 // box closes. Fixed pools, so that it needs no heap and stays small in the
 // DOS data segment: one whole screen's worth of cells (the calendar box
 // with its shadow takes 420) in up to eight areas.
+#include "toolkit/windows.h"
+
 #include "platform/codes.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
