@@ -240,6 +240,8 @@ void ShowCalendarKeys() {
   WriteLine(kCalendarEnter);
   RestoreStartColour();
   WriteLine();
+  // Ends without the farewell, even with the display on: the key list is
+  // a one-screen reference and stays the last thing on the screen.
   host::Exit(kExitSuccess);
 }
 

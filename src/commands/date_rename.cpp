@@ -74,6 +74,9 @@ void DateRename() {
 void DoyRename() {
   const ShortString old_path = TrimBlanks(Arguments.FileArgument);
   const PathParts parts = SplitPath(old_path);
+  // The three DEBUG lines are DOYNAME's own output, not a left-over trace:
+  // written always, even with the display off, before the new name is
+  // checked.
   WriteLine(ShortString(kDebug) + parts.Directory);
   WriteLine(ShortString(kDebug) + parts.Name);
   WriteLine(ShortString(kDebug) + parts.Extension);

@@ -46,8 +46,8 @@ void AppendPart(ShortString& text, const ShortString& from, int position, int co
   for (int i = position; i < position + count && i <= from.Length(); ++i) text += static_cast<char>(from.Char(i));
 }
 
-// The last two digits of a year, with a leading zero (years BC by their
-// magnitude, so that the text stays two digits).
+// The date cut to a date's width and brought to the standard form, as a
+// copy (DateToStandard changes its argument).
 ShortString Standard(const ShortString& date) {
   ShortString text = date;
   text.CutTo(kDateWidth);
@@ -312,6 +312,8 @@ ShortString DateFromJulian(JulianDay day) {
   return LocalDateText(Aligned(parts.Month, 2), Aligned(parts.Day, 2), year);
 }
 
+// The last two digits of a year, with a leading zero (years BC by their
+// magnitude, so that the text stays two digits).
 ShortString LastTwoDigits(int32_t year) {
   if (year < 0) year = -year;
   ShortString text = Aligned(year % 100, 2);

@@ -30,7 +30,8 @@ ShortString TextAfter(const ShortString& part, const ShortString& text);
 
 // A signed 32-bit number in decimal, no leading zeros or spaces.
 ShortString LongToText(int32_t value);
-// `value` in decimal, right-aligned in `width` characters.
+// `text` right-aligned in `width` characters, filled on the left with
+// `fill`; a longer text is kept whole.
 ShortString PadLeft(const ShortString& text, int width, char fill = ' ');
 // Decimal, or hexadecimal with a trailing "H"/"h" or a leading "0x"/"0X";
 // trailing spaces dropped. False when the text is not such a number or it
