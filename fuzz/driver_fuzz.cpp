@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "platform/posix/memory_image.h"
 #include "platform/posix/test_controls.h"
-#include "settings/settings.h"
+#include "settings/arguments.h"
 
 namespace {
 
@@ -104,11 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestSetClock(1990 + how % 40, 1 + how % 12, 1 + how % 28, how % 24, how % 60, 9, 0);
   TestSetInput(std::string(reinterpret_cast<const char*>(data), size));
   TestSetCommandLine(words, directory + "quillo");
-  Settings = SettingsRecord{};
-  CommandRecognised = false;
-  NoMarks = false;
-  CalendarToEnv = false;
-  CalendarShowJulian = false;
+  ResetRunRecords();
   EndsProgram([] { RunProgram(); });
   FinishMemoryImage();
   return 0;

@@ -1,6 +1,7 @@
 // The README's examples run as written: every `$ command` of its sessions
 // runs in one shell at the README's date, and what it prints must be the
-// lines that follow it in the README. The files it names exist.
+// lines that follow it in the README. The files it and the architecture
+// notes name exist.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,28 +112,31 @@ TEST(Readme, TheExamplesGiveWhatTheReadmeShows) {
   }
 }
 
-// The files and directories the README points to.
+// The files and directories the README and the architecture notes point to.
 TEST(Readme, TheFilesItNamesExist) {
-  const std::string readme = Readme();
   const std::string build = std::string(QUILLO_BINARY).substr(0, std::string(QUILLO_BINARY).rfind('/'));
   static const std::regex quoted("`([^`]*)`");
-  int checked = 0;
-  for (std::sregex_iterator it(readme.begin(), readme.end(), quoted), end; it != end; ++it) {
-    std::string path = (*it)[1];
-    if (StartsWith(path, "man ")) path = path.substr(4);
-    std::string where;
-    if (StartsWith(path, "./build/")) {
-      where = build + "/" + path.substr(8);
-    } else {
-      for (const char* top : {"scripts/", "shell/", "doc/", "tests/", "fuzz/", "bench/", ".ci/", "src/", "cmake/"}) {
-        if (StartsWith(path, top)) where = std::string(QUILLO_SOURCE_DIR) + "/" + path;
+  for (const char* document : {"README.md", "docs/ARCHITECTURE.md"}) {
+    const std::string text = ReadFile(std::string(QUILLO_SOURCE_DIR) + "/" + document);
+    int checked = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+      std::string path = (*it)[1];
+      if (StartsWith(path, "man ")) path = path.substr(4);
+      std::string where;
+      if (StartsWith(path, "./build/")) {
+        where = build + "/" + path.substr(8);
+      } else {
+        for (const char* top :
+             {"scripts/", "shell/", "doc/", "docs/", "tests/", "fuzz/", "bench/", ".ci/", "src/", "cmake/"}) {
+          if (StartsWith(path, top)) where = std::string(QUILLO_SOURCE_DIR) + "/" + path;
+        }
       }
+      if (where.empty()) continue;
+      EXPECT_TRUE(PathExists(where)) << document << " names " << path;
+      ++checked;
     }
-    if (where.empty()) continue;
-    EXPECT_TRUE(PathExists(where)) << "README.md names " << path;
-    ++checked;
+    EXPECT_GT(checked, 0) << document;
   }
-  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

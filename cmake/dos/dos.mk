@@ -2,12 +2,8 @@
 # passes SRC (the source tree), OUT (the build directory), CORE_SOURCES,
 # HOST_SOURCES and TOOL_SOURCES (paths relative to SRC) and STAMP.
 CXX ?= g++
-DOS_FLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
-  -nostdlib -fno-pie -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector \
-  -fno-threadsafe-statics -fcf-protection=none -mpreferred-stack-boundary=2 \
-  -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns \
-  -Wall -Wextra -Werror -Wshadow -Wno-missing-field-initializers -I$(SRC)/src \
-  -DQUILLO_STAMP_BLOCK=512 $(EXTRA_FLAGS)
+# The compiler flags are shared with scripts/check-dos-core.
+DOS_FLAGS := $(shell grep -v -e '^\#' -e '^$$' $(SRC)/cmake/dos/flags.txt) -I$(SRC)/src $(EXTRA_FLAGS)
 LDFLAGS_DOS := -m elf_i386 --gc-sections -T $(SRC)/cmake/dos/quillo-dos.ld
 
 obj = $(patsubst %,$(OUT)/obj/%.o,$(1))
@@ -19,13 +15,13 @@ RUNTIME_OBJ := $(call obj,src/platform/dos/runtime.cpp)
 
 all: $(OUT)/quillo.elf $(OUT)/qtool.elf
 
-$(OUT)/obj/%.cpp.o: $(SRC)/%.cpp
+$(OUT)/obj/%.cpp.o: $(SRC)/%.cpp $(SRC)/cmake/dos/flags.txt
 	@mkdir -p $(dir $@)
 	$(CXX) $(DOS_FLAGS) $(EXTRA_$(notdir $<)) -MMD -MP -c $< -o $@
 
 # The build stamp of the banner, like the POSIX build's.
-$(OUT)/obj/src/app/driver.cpp.o: EXTRA_driver.cpp = -DQUILLO_BUILD_STAMP='"$(STAMP)"'
-$(OUT)/obj/src/app/driver.cpp.o: $(OUT)/stamp.txt
+$(OUT)/obj/src/text/banner.cpp.o: EXTRA_banner.cpp = -DQUILLO_BUILD_STAMP='"$(STAMP)"'
+$(OUT)/obj/src/text/banner.cpp.o: $(OUT)/stamp.txt
 
 $(START_OBJ): $(SRC)/src/platform/dos/start.S
 	@mkdir -p $(dir $@)

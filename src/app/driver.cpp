@@ -1,44 +1,27 @@
 #include "app/driver.h"
 
-#include "app/exit.h"
 #include "app/help.h"
 #include "commands/calendar_command.h"
 #include "commands/date_commands.h"
 #include "commands/date_rename.h"
 #include "commands/env_commands.h"
+#include "commands/exit.h"
 #include "datelib/country.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/system.h"
+#include "settings/arguments.h"
 #include "settings/config.h"
 #include "settings/error_log.h"
 #include "settings/settings.h"
 #include "stamping/marker_stamp.h"
+#include "text/banner.h"
 #include "text/text_helpers.h"
-#include "toolkit/entry_fields.h"
 #include "toolkit/colours.h"
+#include "toolkit/entry_fields.h"
 #include "toolkit/screen.h"
-
-#ifndef QUILLO_BUILD_STAMP
-#define QUILLO_BUILD_STAMP "01-Jan-1996 at 12:00:00 pm"
-#endif
-
-ShortString CommandWord;
-ShortString FileArgument;
-ShortString TypedFileArgument;
-ShortString OptionArgument;
-ShortString DateArgument;
-ShortString NamePrefix;
-bool CommandRecognised = false;
-bool NoMarks = false;
-bool CalendarToEnv = false;
-bool CalendarShowJulian = false;
-const char BuildStamp[] = QUILLO_BUILD_STAMP;
-static_assert(sizeof(BuildStamp) - 1 == 26, "the build stamp is DD-Mon-YYYY at hh:mm:ss pm");
-
-const char kBannerLine[] = "Quillo 1.03  Date and time utility  Copyright (C) the Quillo authors";
-const char kCreditLine[] = "Quillo is free software: use it and pass it on at no charge.";
 
 namespace {
 
@@ -65,7 +48,7 @@ constexpr uint8_t kBannerColour = kCyan;
 
 ShortString Argument(int n) { return host::Arg(n); }
 
-void Mark() { CommandRecognised = true; }
+void Mark() { Arguments.CommandRecognised = true; }
 
 // An argument error of the driver: the tone, the message, the log line
 // when there is one, and the end.
@@ -120,8 +103,8 @@ void DomRow() {
 void CalendarRow() {
   Mark();
   // The two tests are separate, each reading argument 2 afresh.
-  if (host::ArgCount() == 2 && UpCaseText(Argument(2)) == "E") CalendarToEnv = true;
-  if (host::ArgCount() == 2 && UpCaseText(Argument(2)) == "J") CalendarShowJulian = true;
+  if (host::ArgCount() == 2 && UpCaseText(Argument(2)) == "E") Arguments.CalendarToEnv = true;
+  if (host::ArgCount() == 2 && UpCaseText(Argument(2)) == "J") Arguments.CalendarShowJulian = true;
   CalendarCommand();
 }
 
@@ -156,38 +139,38 @@ void TimeRow() {
 
 void BbsRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kBbsNoFilenameLog, kExitSuccess);
-  TypedFileArgument = Argument(2);
-  FileArgument = UpCaseText(TypedFileArgument);
-  OptionArgument = UpCaseText(Argument(3));
-  if (FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
-  if (!FileExists(TypedFileArgument + ".ans") && !FileExists(TypedFileArgument + ".asc")) {
+  Arguments.TypedFileArgument = Argument(2);
+  Arguments.FileArgument = UpCaseText(Arguments.TypedFileArgument);
+  Arguments.OptionArgument = UpCaseText(Argument(3));
+  if (Arguments.FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
+  if (!FileExists(Arguments.TypedFileArgument + ".ans") && !FileExists(Arguments.TypedFileArgument + ".asc")) {
     AlertTone();
-    WriteLine(ShortString(kNoScreens) + FileArgument);
+    WriteLine(ShortString(kNoScreens) + Arguments.FileArgument);
     WriteLine(kCheckPath);
-    LogError(ShortString(kBbsNotFoundLog) + FileArgument);
+    LogError(ShortString(kBbsNotFoundLog) + Arguments.FileArgument);
     QuitProgram(kExitSuccess);
   }
-  if (OptionArgument == "NOMARKS") NoMarks = true;
+  if (Arguments.OptionArgument == "NOMARKS") Arguments.NoMarks = true;
   Mark();
-  StampBbsScreens(TypedFileArgument);
+  StampBbsScreens();
   QuitProgram(kExitSuccess);
 }
 
 void TextRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kTextNoFilenameLog, kExitSuccess);
-  TypedFileArgument = TrimBlanks(Argument(2));
-  FileArgument = UpCaseText(TypedFileArgument);
-  OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
-  if (!FileExists(TypedFileArgument)) {
+  Arguments.TypedFileArgument = TrimBlanks(Argument(2));
+  Arguments.FileArgument = UpCaseText(Arguments.TypedFileArgument);
+  Arguments.OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
+  if (!FileExists(Arguments.TypedFileArgument)) {
     AlertTone();
-    WriteLine(ShortString(kNoFile) + FileArgument);
+    WriteLine(ShortString(kNoFile) + Arguments.FileArgument);
     WriteLine(kCheckPath);
-    LogError(ShortString(kTextNotFoundLog) + FileArgument);
+    LogError(ShortString(kTextNotFoundLog) + Arguments.FileArgument);
     QuitProgram(kExitSuccess);
   }
-  if (OptionArgument == "NOMARKS") NoMarks = true;
+  if (Arguments.OptionArgument == "NOMARKS") Arguments.NoMarks = true;
   Mark();
-  StampTextFile(TypedFileArgument);
+  StampTextFile();
   QuitProgram(kExitSuccess);
 }
 
@@ -199,10 +182,10 @@ void RequireRenameFile(const char* command) {
 }
 
 void RequireExistingFile(const char* command) {
-  if (!FileExists(TrimBlanks(FileArgument))) {
+  if (!FileExists(TrimBlanks(Arguments.FileArgument))) {
     AlertTone();
-    WriteLine(ShortString(kCouldNotFind) + FileArgument);
-    LogError(ShortString(command) + ": Could not find " + FileArgument);
+    WriteLine(ShortString(kCouldNotFind) + Arguments.FileArgument);
+    LogError(ShortString(command) + ": Could not find " + Arguments.FileArgument);
     QuitProgram(kExitCommandError);
   }
 }
@@ -210,36 +193,38 @@ void RequireExistingFile(const char* command) {
 void DateNameRow() {
   RequireRenameFile("DATENAME");
   Mark();
-  FileArgument = Argument(2);
-  const int slash = FileArgument.Pos('/');
+  Arguments.FileArgument = Argument(2);
+  const int slash = Arguments.FileArgument.Pos('/');
   if (slash > 0) {
-    NamePrefix = FileArgument.Copy(1, slash);
-    NamePrefix.CutTo(2);
-    FileArgument.Delete(1, slash);
-    const int inner = NamePrefix.Pos('/');
-    if (inner > 0) NamePrefix.Delete(inner, 1);
+    Arguments.NamePrefix = Arguments.FileArgument.Copy(1, slash);
+    Arguments.NamePrefix.CutTo(2);
+    Arguments.FileArgument.Delete(1, slash);
+    const int inner = Arguments.NamePrefix.Pos('/');
+    if (inner > 0) Arguments.NamePrefix.Delete(inner, 1);
   }
   RequireExistingFile("DATENAME");
-  DateRename(FileArgument);
+  DateRename();
 }
 
 void DoyNameRow() {
   RequireRenameFile("DOYNAME");
   Mark();
-  FileArgument = Argument(2);
+  Arguments.FileArgument = Argument(2);
   RequireExistingFile("DOYNAME");
-  DoyRename(FileArgument);
+  DoyRename();
 }
 
 void D2JRow() {
   RequireOneArgument(kSupplyDate);
   Mark();
+  Arguments.DateArgument = TrimBlanks(Argument(2));
   DateToJulianCommand();
 }
 
 void J2DRow() {
   RequireOneArgument(kSupplyJulian);
   Mark();
+  Arguments.NumberArgument = TrimBlanks(Argument(2));
   JulianToDateCommand();
 }
 
@@ -256,7 +241,7 @@ void ShowDateRow() {
 void DateRow() {
   RequireOneArgument(kSupplyDate);
   Mark();
-  DateArgument = TrimBlanks(Argument(2));
+  Arguments.DateArgument = TrimBlanks(Argument(2));
   DateMatchCommand();
 }
 
@@ -294,7 +279,7 @@ constexpr DispatchRow kDispatchTable[] = {
 static_assert(sizeof(kDispatchTable) / sizeof(kDispatchTable[0]) == 22);
 
 void StartServices() {
-  PrepareUpCaseTable();
+  PrepareUpCaseTable(host::CaseMap);
   StartScreen();
   DetectCountry();
   RecordCenturyBase();
@@ -313,15 +298,13 @@ void ShowBanner() {
 [[noreturn]] void InvalidCommand() {
   CurrentAttr = kErrorColour;
   AlertTone();
-  WriteLine(ShortString(kInvalidCommand) + CommandWord + kInvalidCommandEnd);
+  WriteLine(ShortString(kInvalidCommand) + Arguments.CommandWord + kInvalidCommandEnd);
   RestoreStartColour();
   WriteLine(kCreditLine);
   QuitProgram(kExitCommandError);
 }
 
 }  // namespace
-
-bool FileExists(const ShortString& name) { return host::FindFirst(name); }
 
 void RunProgram() {
   StartServices();
@@ -332,10 +315,10 @@ void RunProgram() {
   FindLocation();
   SetDefaultMarkers();
   ReadConfig();
-  NamePrefix = ShortString();
-  CommandWord = UpCaseText(TrimBlanks(Argument(1)));
+  Arguments.NamePrefix = ShortString();
+  Arguments.CommandWord = UpCaseText(TrimBlanks(Argument(1)));
   for (const DispatchRow& row : kDispatchTable) {
-    if (CommandWord == row.word) row.run();
+    if (Arguments.CommandWord == row.word) row.run();
   }
-  if (!CommandRecognised) InvalidCommand();
+  if (!Arguments.CommandRecognised) InvalidCommand();
 }

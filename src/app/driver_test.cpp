@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "text/banner.h"
 #include "toolkit/screen.h"
 
 namespace {

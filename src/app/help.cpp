@@ -1,12 +1,13 @@
 #include "app/help.h"
 
-#include "app/driver.h"
-#include "app/exit.h"
+#include "commands/exit.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "text/banner.h"
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
+#include "toolkit/events.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
 
@@ -177,11 +178,6 @@ constexpr char kDone[] = "Done!";
 
 constexpr uint8_t kEscape = 27;
 
-// Places of the help file's operations in the run-time error line.
-constexpr uint16_t kPlaceCreate = 0x0310;
-constexpr uint16_t kPlaceWrite = 0x0320;
-constexpr uint16_t kPlaceClose = 0x0330;
-
 void WriteBlockToScreen(const HelpBlock& block) {
   for (int i = 0; i < block.count; ++i) WriteLine(block.lines[i]);
   if (block.separated) WriteLine(kSeparator);
@@ -189,7 +185,7 @@ void WriteBlockToScreen(const HelpBlock& block) {
 
 void WriteFileLine(host::FileHandle file, const ShortString& line) {
   const ShortString with_end = line + "\r\n";
-  CheckIo(host::Write(file, with_end.Bytes(), static_cast<uint16_t>(with_end.Length())), kPlaceWrite);
+  CheckIo(host::Write(file, with_end.Bytes(), static_cast<uint16_t>(with_end.Length())), kPlaceHelpWrite);
 }
 
 }  // namespace
@@ -229,7 +225,7 @@ void ShowHelp() {
   WriteText(kCompiled);
   CurrentAttr = kWhite;
   WriteLine(BuildStamp);
-  QuitProgram(kExitNoArgument);
+  QuitProgram(kExitHelpRead);
 }
 
 void ShowCalendarKeys() {
@@ -244,6 +240,8 @@ void ShowCalendarKeys() {
   WriteLine(kCalendarEnter);
   RestoreStartColour();
   WriteLine();
+  // Ends without the farewell, even with the display on: the key list is
+  // a one-screen reference and stays the last thing on the screen.
   host::Exit(kExitSuccess);
 }
 
@@ -253,7 +251,7 @@ void WriteHelpFile() {
   host::FileHandle file = host::kNoFile;
   // The help file is written afresh and then takes the name's place, so
   // a run stopped half-way leaves the old file whole.
-  CheckIo(host::CreateReplacement(kHelpFileName, file), kPlaceCreate);
+  CheckIo(host::CreateReplacement(kHelpFileName, file), kPlaceHelpCreate);
   WriteFileLine(file, kHelpFileTitle);
   WriteFileLine(file, ShortString());
   for (const HelpBlock& block : kHelpBody) {
@@ -263,6 +261,6 @@ void WriteHelpFile() {
   WriteFileLine(file, kHelpFileMakeHelp);
   WriteFileLine(file, kSeparator);
   WriteFileLine(file, kHelpFileThanks);
-  CheckIo(host::FinishReplacement(file), kPlaceClose);
+  CheckIo(host::FinishReplacement(file), kPlaceHelpClose);
   WriteLine(kDone);
 }

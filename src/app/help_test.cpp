@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/program_run.h"
+#include "text/banner.h"
 #include "toolkit/screen.h"
 
 namespace {

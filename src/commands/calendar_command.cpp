@@ -3,14 +3,16 @@
 // in CDATE of the shell that started the program.
 #include "commands/calendar_command.h"
 
-#include "app/driver.h"
-#include "app/exit.h"
 #include "commands/env_commands.h"
+#include "commands/exit.h"
 #include "datelib/calendar_browser.h"
 #include "datelib/calendar_layout.h"
 #include "datelib/date_strings.h"
 #include "platform/video.h"
+#include "settings/arguments.h"
+#include "text/banner.h"
 #include "text/text_helpers.h"
+#include "toolkit/box.h"
 #include "toolkit/colours.h"
 #include "toolkit/screen.h"
 
@@ -51,16 +53,16 @@ void CalendarCommand() {
   if (!chosen.Empty()) {
     WriteText(kSelected + chosen);
     // The day itself, not its text: a two-digit year names another century.
-    if (CalendarShowJulian) WriteText(kJulian + LongToText(JulianFromParts(PickedDay())));
+    if (Arguments.CalendarShowJulian) WriteText(kJulian + LongToText(JulianFromParts(PickedDay())));
     WriteLine();
   }
 
-  if (CalendarToEnv) {
+  if (Arguments.CalendarToEnv) {
     CurrentAttr = kNormalColour;
     // An empty value after ESC removes CDATE from the shell's environment;
     // the calendar's report is shown whatever DisplayOn says.
     StoreShellDate(chosen, true);
   }
 
-  QuitProgram(kExitNoArgument);
+  QuitProgram(kExitCalendarClosed);
 }

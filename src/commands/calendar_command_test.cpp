@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
 #include "datelib/calendar_layout.h"
 #include "datelib/country.h"
 #include "datelib/date_strings.h"
 #include "platform/posix/test_controls.h"
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "support/screen_cells.h"
+#include "text/banner.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ class CalendarCommandTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("NO_COLOR");
-    CalendarShowJulian = false;
-    CalendarToEnv = false;
+    Arguments.CalendarShowJulian = false;
+    Arguments.CalendarToEnv = false;
     Settings = SettingsRecord{};
     TestResetHost();
   }
@@ -60,7 +61,7 @@ TEST_F(CalendarCommandTest, ColourDisplayGetsWhiteOnBlueAccentsMonochromeBlackOn
 }
 
 TEST_F(CalendarCommandTest, TheSelectedLineIsGreenOnTheFourthRow) {
-  CalendarShowJulian = true;
+  Arguments.CalendarShowJulian = true;
   const std::vector<std::string> lines = Run("\033[C\r");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], kBannerLine);
@@ -73,7 +74,7 @@ TEST_F(CalendarCommandTest, TheSelectedLineIsGreenOnTheFourthRow) {
 }
 
 TEST_F(CalendarCommandTest, EscapeWritesNothingAndStillEndsWithOneHundred) {
-  CalendarShowJulian = true;
+  Arguments.CalendarShowJulian = true;
   // The transcript ends at the last row that holds text: the credit line.
   EXPECT_EQ(Run("\033").size(), 2u);
   EXPECT_EQ(Run("").size(), 2u);
@@ -95,7 +96,7 @@ TEST_F(CalendarCommandTest, TheJulianNumberIsThePickedDaysAcrossTheCentury) {
       {2000, 1, 15, "\033[H\r", "Selected: 01/15/99    Julian: 2451194"},
       {2000, 1, 15, "\033[5~\r", "Selected: 12/15/99    Julian: 2451528"},
   };
-  CalendarShowJulian = true;
+  Arguments.CalendarShowJulian = true;
   for (const Case& c : cases) {
     TestSetClock(c.year, c.month, c.day, 9, 30, 0, 0);
     RecordCenturyBase();

@@ -1,12 +1,12 @@
 #include "commands/date_commands.h"
 
-#include "app/driver.h"
-#include "app/exit.h"
+#include "commands/exit.h"
 #include "datelib/country.h"
 #include "datelib/date_arith.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
 #include "platform/process.h"
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
@@ -47,7 +47,7 @@ void TimeCommand() {
 }
 
 void DateToJulianCommand() {
-  const ShortString date = TrimBlanks(host::Arg(2));
+  const ShortString& date = Arguments.DateArgument;
   if (!IsValidDate(date)) {
     AlertTone();
     CurrentAttr = kErrorColour;
@@ -66,7 +66,7 @@ void JulianCommand() {
 }
 
 void JulianToDateCommand() {
-  const ShortString number = TrimBlanks(host::Arg(2));
+  const ShortString& number = Arguments.NumberArgument;
   int32_t day = 0;
   if (!TextToLong(number, day)) {
     CurrentAttr = kErrorColour;
@@ -107,14 +107,14 @@ void DayOfMonthCommand() {
 }
 
 void DateMatchCommand() {
-  if (!IsValidDate(DateArgument)) {
+  if (!IsValidDate(Arguments.DateArgument)) {
     AlertTone();
     WriteLine(kInvalidDate);
     QuitProgram(kExitCommandError);
   }
   // A text comparison: the date matches only when typed exactly as the
   // program writes today's date.
-  if (DateArgument != DateToday()) {
+  if (Arguments.DateArgument != DateToday()) {
     WriteLine(kNoDateMatch);
     QuitProgram(kExitSuccess);
   }

@@ -7,11 +7,11 @@
 
 #include <ctime>
 
-#include "app/driver.h"
 #include "datelib/country.h"
 #include "datelib/date_strings.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/test_controls.h"
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "support/screen_cells.h"
 
@@ -50,7 +50,7 @@ TEST_F(DateQueries, EveryDayGivesItsOwnCodes) {
         ASSERT_EQ(ExitCodeOf(DayOfWeekCommand), day.tm_wday + 1);
         ASSERT_EQ(ExitCodeOf(MonthCommand), day.tm_mon + 1);
         ASSERT_EQ(ExitCodeOf(DayOfMonthCommand), day.tm_mday);
-        DateArgument = DateToday();
+        Arguments.DateArgument = DateToday();
         ASSERT_EQ(ExitCodeOf(DateMatchCommand), 1);
       }
     }

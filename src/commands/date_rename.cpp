@@ -1,12 +1,14 @@
 #include "commands/date_rename.h"
 
-#include "app/driver.h"
-#include "app/exit.h"
+#include "commands/exit.h"
 #include "datelib/date_arith.h"
 #include "datelib/date_strings.h"
+#include "platform/codes.h"
 #include "platform/files.h"
+#include "settings/arguments.h"
 #include "settings/error_log.h"
 #include "settings/settings.h"
+#include "text/path_parts.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
@@ -19,13 +21,6 @@ constexpr char kOverwriteLog[] = "Attempt to overwrite ";
 constexpr char kRenamed[] = "Renamed ";
 constexpr char kRenamedTo[] = " to: ";
 constexpr char kDebug[] = "DEBUG: ";
-
-constexpr int kPathNotFound = 3;
-constexpr uint16_t kPlaceNewName = 0x0400;
-constexpr uint16_t kPlaceRename = 0x0410;
-
-// The host reads a backslash as "/".
-bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
 
 // A new name longer than a text would be cut to some other path; DOS
 // refused such a name as a path it could not find.
@@ -52,31 +47,12 @@ ShortString DiskDirectory(const ShortString& old_path) { return SplitPath(host::
   }
   // The host never replaces an existing file, so a name taken since the
   // test above still fails here instead of being overwritten.
-  CheckIo(host::Rename(old_path, new_name), kPlaceRename);
+  CheckIo(host::Rename(old_path, new_name), kPlaceRenameFile);
   if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + UpCaseText(old_path) + kRenamedTo + shown_new);
   QuitProgram(kExitSuccess);
 }
 
 }  // namespace
-
-PathParts SplitPath(const ShortString& path) {
-  int name_start = 0;  // zero-based index after the last separator
-  for (int i = 0; i < path.Length(); ++i) {
-    if (IsSeparator(path[i])) name_start = i + 1;
-  }
-  int dot = path.Length();
-  for (int i = name_start; i < path.Length(); ++i) {
-    if (path[i] == '.') {
-      dot = i;
-      break;
-    }
-  }
-  PathParts parts;
-  parts.Directory = path.Copy(1, name_start);
-  parts.Name = path.Copy(name_start + 1, dot - name_start);
-  parts.Extension = path.Copy(dot + 1, path.Length() - dot);
-  return parts;
-}
 
 ShortString StripSlashes(const ShortString& text) {
   ShortString result;
@@ -88,16 +64,19 @@ ShortString StripSlashes(const ShortString& text) {
 
 ShortString DoyExtension(int32_t day) { return ShortString(".") + PadLeft(LongToText(day), 3, '0'); }
 
-void DateRename(const ShortString& file_argument) {
-  const ShortString old_path = TrimBlanks(file_argument);
+void DateRename() {
+  const ShortString old_path = TrimBlanks(Arguments.FileArgument);
   const PathParts parts = SplitPath(old_path);
-  const ShortString stamp = TrimBlanks(NamePrefix + StripSlashes(DateToday()));
+  const ShortString stamp = TrimBlanks(Arguments.NamePrefix + StripSlashes(DateToday()));
   RenameTo(old_path, JoinName(DiskDirectory(old_path), stamp, parts.Extension));
 }
 
-void DoyRename(const ShortString& file_argument) {
-  const ShortString old_path = TrimBlanks(file_argument);
+void DoyRename() {
+  const ShortString old_path = TrimBlanks(Arguments.FileArgument);
   const PathParts parts = SplitPath(old_path);
+  // The three DEBUG lines are DOYNAME's own output, not a left-over trace:
+  // written always, even with the display off, before the new name is
+  // checked.
   WriteLine(ShortString(kDebug) + parts.Directory);
   WriteLine(ShortString(kDebug) + parts.Name);
   WriteLine(ShortString(kDebug) + parts.Extension);

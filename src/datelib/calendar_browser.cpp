@@ -5,7 +5,10 @@
 #include "datelib/date_arith.h"
 #include "datelib/date_strings.h"
 #include "text/text_helpers.h"
+#include "toolkit/box.h"
+#include "toolkit/events.h"
 #include "toolkit/screen.h"
+#include "toolkit/windows.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/posix/test_controls.h"
 #include "support/screen_cells.h"
 #include "support/short_text.h"
+#include "toolkit/events.h"
 
 namespace {
 

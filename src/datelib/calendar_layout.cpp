@@ -5,6 +5,8 @@
 #include "datelib/date_strings.h"
 #include "platform/video.h"
 #include "text/text_helpers.h"
+#include "toolkit/box.h"
+#include "toolkit/events.h"
 #include "toolkit/screen.h"
 
 CalendarLayoutRecord CalendarLayout;

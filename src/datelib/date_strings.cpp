@@ -5,6 +5,7 @@
 #include "datelib/date_strings.h"
 
 #include "platform/clock.h"
+#include "platform/codes.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kDateWidth = 10;       // every date text is cut to this first
 constexpr int kFieldWidth = 4;       // a field of a typed date keeps at most this
-constexpr uint16_t kInvalidParameter = 220;
 constexpr JulianDay kFirstGregorianDay = 2299161;  // 15 October 1582
 
 constexpr char kDateToJulianContext[] = "[DateToJulian(";
@@ -46,8 +46,8 @@ void AppendPart(ShortString& text, const ShortString& from, int position, int co
   for (int i = position; i < position + count && i <= from.Length(); ++i) text += static_cast<char>(from.Char(i));
 }
 
-// The last two digits of a year, with a leading zero (years BC by their
-// magnitude, so that the text stays two digits).
+// The date cut to a date's width and brought to the standard form, as a
+// copy (DateToStandard changes its argument).
 ShortString Standard(const ShortString& date) {
   ShortString text = date;
   text.CutTo(kDateWidth);
@@ -312,6 +312,8 @@ ShortString DateFromJulian(JulianDay day) {
   return LocalDateText(Aligned(parts.Month, 2), Aligned(parts.Day, 2), year);
 }
 
+// The last two digits of a year, with a leading zero (years BC by their
+// magnitude, so that the text stays two digits).
 ShortString LastTwoDigits(int32_t year) {
   if (year < 0) year = -year;
   ShortString text = Aligned(year % 100, 2);

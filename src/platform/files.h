@@ -1,7 +1,6 @@
 // The host's file services with DOS meaning: names are matched without
-// regard to case, results are DOS error codes (0 = success: 2 file not
-// found, 3 path not found, 4 too many open files, 5 access denied,
-// 17 not same device, 100 read error, 101 write error).
+// regard to case, results are DOS error codes (0 = success; the codes are
+// named in platform/codes.h).
 #pragma once
 
 #include <cstdint>
@@ -73,3 +72,6 @@ int CreateReplacement(const ShortString& name, FileHandle& handle);
 int FinishReplacement(FileHandle handle);
 
 }  // namespace host
+
+// true when a file matches `name` (find first, attribute mask 27h).
+inline bool FileExists(const ShortString& name) { return host::FindFirst(name); }

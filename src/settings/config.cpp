@@ -1,14 +1,14 @@
 #include "settings/config.h"
 
-#include "app/driver.h"
 #include "datelib/country.h"
+#include "platform/codes.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "settings/error_log.h"
 #include "settings/settings.h"
 #include "text/text_helpers.h"
-#include "toolkit/fatal_error.h"
 #include "toolkit/colours.h"
+#include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -49,13 +49,6 @@ constexpr uint8_t kDefaultTimeChar = '`';
 constexpr int kLineWidth = 80;
 constexpr uint8_t kCtrlZ = 26;
 
-constexpr int kPathNotFound = 3;
-
-constexpr uint16_t kPlaceName = 0x0200;
-constexpr uint16_t kPlaceOpen = 0x0210;
-constexpr uint16_t kPlaceRead = 0x0220;
-constexpr uint16_t kPlaceClose = 0x0230;
-
 // The configuration file read a chunk at a time through a small buffer:
 // the core has no heap, and the file may be of any size.
 struct ConfigReader {
@@ -72,7 +65,7 @@ bool PeekByte(ConfigReader& reader, uint8_t& c) {
   if (reader.next >= reader.count) {
     if (reader.physical_end) return false;
     uint32_t got = 0;
-    CheckIo(host::Read(reader.handle, reader.buffer, sizeof reader.buffer, got), kPlaceRead);
+    CheckIo(host::Read(reader.handle, reader.buffer, sizeof reader.buffer, got), kPlaceConfigRead);
     reader.count = static_cast<uint16_t>(got);
     reader.next = 0;
     if (got == 0) {
@@ -132,7 +125,7 @@ ShortString MarkerLine(const char* label, uint8_t marker) {
 
 ShortString LocationFile(const char* name) {
   const ShortString file(name);
-  if (Settings.Location.Length() + file.Length() > ShortString::kCapacity) RunTimeError(kPathNotFound, kPlaceName);
+  if (Settings.Location.Length() + file.Length() > ShortString::kCapacity) RunTimeError(kPathNotFound, kPlaceConfigName);
   return Settings.Location + file;
 }
 
@@ -153,7 +146,7 @@ void ReadConfig() {
     return;
   }
   ConfigReader reader{};
-  CheckIo(host::OpenRead(name, reader.handle), kPlaceOpen);
+  CheckIo(host::OpenRead(name, reader.handle), kPlaceConfigOpen);
   const int first_row = CursorRow();
   WriteText(ShortString(kReading) + Settings.Location + kConfigName + kReadingEnd);
   ShortString line;
@@ -162,7 +155,7 @@ void ReadConfig() {
     ApplyConfigLine(line);
     WriteText(kProgressErase);
   }
-  CheckIo(host::Close(reader.handle), kPlaceClose);
+  CheckIo(host::Close(reader.handle), kPlaceConfigClose);
   // The "Reading Config" line disappears; output goes on at its start. A
   // long location wraps it (and the progress square) onto the rows below:
   // each of them is cleared too. At start-up it stands below the banner,

@@ -1,8 +1,8 @@
 #include "settings/error_log.h"
 
-#include "app/driver.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
+#include "platform/codes.h"
 #include "platform/files.h"
 #include "settings/config.h"
 #include "toolkit/fatal_error.h"
@@ -20,13 +20,8 @@ constexpr char kMessageSeparator[] = " : ";
 // The log is a DOS text file.
 constexpr char kLineEnd[] = "\r\n";
 
-constexpr uint16_t kPlaceOpen = 0x0250;
-constexpr uint16_t kPlaceCreate = 0x0260;
-constexpr uint16_t kPlaceWrite = 0x0270;
-constexpr uint16_t kPlaceClose = 0x0280;
-
 void WriteLogText(host::FileHandle file, const ShortString& text) {
-  CheckIo(host::Write(file, text.Bytes(), static_cast<uint16_t>(text.Length())), kPlaceWrite);
+  CheckIo(host::Write(file, text.Bytes(), static_cast<uint16_t>(text.Length())), kPlaceLogWrite);
 }
 
 // One entry line, gathered so that it goes to the file in one write: runs
@@ -55,14 +50,14 @@ void LogError(const ShortString& message) {
     const int result = host::Create(name, file, true);
     if (result == 0) {
       created = true;
-      CheckIo(host::Close(file), kPlaceClose);
+      CheckIo(host::Close(file), kPlaceLogClose);
     } else if (!FileExists(name)) {
-      CheckIo(result, kPlaceCreate);
+      CheckIo(result, kPlaceLogCreate);
     }
   }
   // Every write goes to the end of the file, so that runs logging at the
   // same time never write over each other's lines.
-  CheckIo(host::OpenAppend(name, file), kPlaceOpen);
+  CheckIo(host::OpenAppend(name, file), kPlaceLogOpen);
   if (created) {
     WriteLogText(file, ShortString(kHeader) + DateToday() + kLineEnd + kRule + kLineEnd);
   }
@@ -70,6 +65,6 @@ void LogError(const ShortString& message) {
   Append(line, ShortString(kEntryStart) + DateToday() + kDateTimeSeparator + TimeNow() + kMessageSeparator);
   Append(line, message);
   Append(line, kLineEnd);
-  CheckIo(host::Write(file, line.bytes, line.length), kPlaceWrite);
-  CheckIo(host::Close(file), kPlaceClose);
+  CheckIo(host::Write(file, line.bytes, line.length), kPlaceLogWrite);
+  CheckIo(host::Close(file), kPlaceLogClose);
 }

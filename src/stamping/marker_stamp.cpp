@@ -1,12 +1,13 @@
 #include "stamping/marker_stamp.h"
 
-#include "app/driver.h"
-#include "commands/date_rename.h"
 #include "datelib/date_strings.h"
 #include "datelib/time_of_day.h"
+#include "platform/codes.h"
 #include "platform/files.h"
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "stamping/stamp_copy.h"
+#include "text/path_parts.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
@@ -18,12 +19,6 @@ constexpr char kUpdating[] = "Updating: ";
 constexpr char kDone[] = " Done!";
 constexpr char kTemporaryExtension[] = ".$$$";
 constexpr char kScreenExtensions[][5] = {".ANS", ".ASC"};
-
-constexpr uint16_t kPlaceRename = 0x0510;
-constexpr uint16_t kPlaceCreate = 0x0520;
-constexpr uint16_t kPlaceOpen = 0x0530;
-constexpr uint16_t kPlaceCloseNew = 0x0570;
-constexpr uint16_t kPlaceCloseOld = 0x0580;
 
 int ReadOld(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
   return host::Read(static_cast<host::Rewrite*>(context)->old_file, buffer, count, got);
@@ -75,9 +70,9 @@ void StampFile(const ShortString& name) {
   WriteText(ShortString(kUpdating) + shown);
 
   host::Rewrite rewrite{disk_name, TemporaryName(disk_name), host::kNoFile, host::kNoFile, false};
-  CheckIo(host::BeginRewrite(rewrite), kPlaceRename);
+  CheckIo(host::BeginRewrite(rewrite), kPlaceStampBegin);
   const StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt};
-  const StampMarks marks{Settings.DateChar, Settings.TimeChar, NoMarks, DateReplacement, TimeReplacement};
+  const StampMarks marks{Settings.DateChar, Settings.TimeChar, Arguments.NoMarks, DateReplacement, TimeReplacement};
   // Where every field keeps its length the changed bytes are written in
   // place: the file keeps its inode, links and attributes, and is read
   // once more only where something changes. The check writes nothing, so
@@ -85,25 +80,25 @@ void StampFile(const ShortString& name) {
   bool changes = false;
   if (rewrite.in_place && StampKeepsLength(streams, marks, changes)) {
     if (changes) {
-      CheckIo(host::StartInPlace(rewrite), kPlaceOpen);
+      CheckIo(host::StartInPlace(rewrite), kPlaceStampOpen);
       PatchStampedText(streams, marks);
     }
-    CheckIo(host::FinishInPlace(rewrite), kPlaceCloseOld);
+    CheckIo(host::FinishInPlace(rewrite), kPlaceStampCloseOld);
   } else {
-    CheckIo(host::CreateNewText(rewrite), kPlaceCreate);
+    CheckIo(host::CreateNewText(rewrite), kPlaceStampCreate);
     CopyStampedText(streams, marks);
-    CheckIo(host::FinishRewrite(rewrite), kPlaceCloseNew);
+    CheckIo(host::FinishRewrite(rewrite), kPlaceStampCloseNew);
   }
   WriteLine(kDone);
 }
 
-void StampBbsScreens(const ShortString& base_name) {
+void StampBbsScreens() {
   for (const char* extension : kScreenExtensions) {
-    const ShortString name = base_name + extension;
+    const ShortString name = Arguments.TypedFileArgument + extension;
     if (FileExists(name)) StampFile(name);
   }
 }
 
-void StampTextFile(const ShortString& name) {
-  if (FileExists(name)) StampFile(name);
+void StampTextFile() {
+  if (FileExists(Arguments.TypedFileArgument)) StampFile(Arguments.TypedFileArgument);
 }

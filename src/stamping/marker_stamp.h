@@ -3,8 +3,9 @@
 
 #include "text/short_string.h"
 
-// Names are given as the user typed them: they reach the file system in
-// that spelling, and the screen shows them in capitals.
-void StampBbsScreens(const ShortString& base_name);
-void StampTextFile(const ShortString& name);
+// BBS and TEXT stamp the file named by the typed file argument (BBS: its
+// .ans and .asc screens). Names reach the file system as the user typed
+// them, and the screen shows them in capitals.
+void StampBbsScreens();
+void StampTextFile();
 void StampFile(const ShortString& name);

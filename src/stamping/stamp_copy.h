@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/codes.h"
 #include "text/short_string.h"
 
 // Where the old text comes from and the new one goes. Each operation gives
@@ -29,11 +30,6 @@ struct StampMarks {
   ShortString (*date_text)();
   ShortString (*time_text)();
 };
-
-// Places of the copy's run-time errors.
-constexpr uint16_t kPlaceStampRead = 0x0540;
-constexpr uint16_t kPlaceStampWrite = 0x0550;
-constexpr uint16_t kPlaceStampRestart = 0x0560;
 
 // Copies the old text to the new file with its fields refreshed. The text
 // ends at the end of the file or at the first Ctrl-Z outside a field; from

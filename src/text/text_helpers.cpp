@@ -1,7 +1,5 @@
 #include "text/text_helpers.h"
 
-#include "platform/system.h"
-
 namespace {
 
 constexpr uint8_t kFirstTableChar = 0x80;
@@ -37,11 +35,11 @@ int HexDigit(uint8_t c) {
 
 }  // namespace
 
-void PrepareUpCaseTable() {
+void PrepareUpCaseTable(bool (*case_map)(uint8_t c, uint8_t& upper)) {
   UseBuiltInTable();
   for (int i = 0; i < kTableSize; ++i) {
     uint8_t mapped = 0;
-    if (!host::CaseMap(static_cast<uint8_t>(kFirstTableChar + i), mapped)) return;
+    if (!case_map(static_cast<uint8_t>(kFirstTableChar + i), mapped)) return;
     up_case_table[i] = mapped;
   }
 }

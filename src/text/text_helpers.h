@@ -7,8 +7,9 @@
 #include "text/short_string.h"
 
 // Fills the upper-case table for 80h..A5h from the system's country case
-// map, where the host has one; otherwise the built-in contents stay.
-void PrepareUpCaseTable();
+// map `case_map` (the host's), where the host has one; otherwise the
+// built-in contents stay.
+void PrepareUpCaseTable(bool (*case_map)(uint8_t c, uint8_t& upper));
 
 // a-z to A-Z; 80h..A5h through the country table; all others unchanged.
 uint8_t UpCaseChar(uint8_t c);
@@ -29,7 +30,8 @@ ShortString TextAfter(const ShortString& part, const ShortString& text);
 
 // A signed 32-bit number in decimal, no leading zeros or spaces.
 ShortString LongToText(int32_t value);
-// `value` in decimal, right-aligned in `width` characters.
+// `text` right-aligned in `width` characters, filled on the left with
+// `fill`; a longer text is kept whole.
 ShortString PadLeft(const ShortString& text, int width, char fill = ' ');
 // Decimal, or hexadecimal with a trailing "H"/"h" or a leading "0x"/"0X";
 // trailing spaces dropped. False when the text is not such a number or it

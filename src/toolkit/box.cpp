@@ -1,5 +1,7 @@
 // DrawBox: a framed box in the say attribute, with an optional 3-D look
 // and shadow, and a title centred on its top edge.
+#include "toolkit/box.h"
+
 #include "toolkit/screen.h"
 #include "toolkit/screen_cells.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/posix/test_controls.h"
 #include "support/screen_cells.h"
+#include "toolkit/box.h"
 #include "toolkit/screen.h"
 
 namespace {

@@ -1,9 +1,11 @@
 // Keys, the mouse and its hot spots, and events: everything arrives
 // through the host's one input queue. A mouse event counts only while the
 // mouse is on and a hot spot takes it; the others are dropped.
+#include "toolkit/events.h"
+
+#include "platform/codes.h"
 #include "platform/input.h"
 #include "toolkit/fatal_error.h"
-#include "toolkit/screen.h"
 #include "toolkit/screen_cells.h"
 
 namespace {
@@ -13,8 +15,6 @@ namespace {
 constexpr int kHotSpotPool = 64;
 constexpr int kMouseStackDepth = 4;
 
-constexpr uint16_t kInsufficientMemory = 217;
-constexpr uint16_t kInvalidPointer = 218;
 constexpr char kMouseStackFull[] = "Insufficient memory[PushMouse]";
 constexpr char kMouseStackEmpty[] = "Empty mouse stack [PopMouse]";
 

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/posix/test_controls.h"
 #include "support/screen_cells.h"
+#include "toolkit/events.h"
 #include "toolkit/screen.h"
 
 namespace {

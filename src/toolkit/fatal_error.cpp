@@ -4,7 +4,9 @@
 #include "toolkit/fatal_error.h"
 
 #include "platform/process.h"
+#include "platform/video.h"
 #include "text/text_helpers.h"
+#include "toolkit/events.h"
 #include "toolkit/screen.h"
 
 uint16_t ErrorNumber = 0;
@@ -122,8 +124,8 @@ constexpr char kRuntimePlace[] = " at 0000:";
 
 constexpr uint8_t kReportAttr = 14;  // yellow on black
 constexpr uint8_t kLineFeed = 0x0A;
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
+using host::kScreenColumns;
+using host::kScreenRows;
 
 ShortString HexWord(uint16_t value) {
   constexpr char kDigits[] = "0123456789ABCDEF";

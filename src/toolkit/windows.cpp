@@ -2,6 +2,9 @@
 // box closes. Fixed pools, so that it needs no heap and stays small in the
 // DOS data segment: one whole screen's worth of cells (the calendar box
 // with its shadow takes 420) in up to eight areas.
+#include "toolkit/windows.h"
+
+#include "platform/codes.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
 #include "toolkit/screen_cells.h"
@@ -11,8 +14,6 @@ namespace {
 constexpr int kPoolCells = host::kScreenColumns * host::kScreenRows;
 constexpr int kMaxWindows = 8;
 
-constexpr uint16_t kInsufficientMemory = 217;
-constexpr uint16_t kInvalidPointer = 218;
 constexpr char kNoCellMemory[] = "Insufficient Memory  [PushWindow/FillWindow]";
 constexpr char kNoRecordMemory[] = "Insufficient Memory [PushWindow]";
 constexpr char kEmptyStack[] = "Empty Window Stack [PopWindow]";

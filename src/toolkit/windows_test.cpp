@@ -7,7 +7,9 @@
 
 #include "platform/posix/test_controls.h"
 #include "support/screen_cells.h"
+#include "toolkit/box.h"
 #include "toolkit/screen.h"
+#include "toolkit/windows.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "datelib/country.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/test_controls.h"
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "support/run_binary.h"
 #include "support/screen_cells.h"
@@ -36,9 +37,7 @@ inline ProgramRun RunWholeProgram(const std::vector<std::string>& words, const c
   TestSetClock(1996, 1, 22, 14, 5, 9, 0);
   TestSetInput(keys);
   TestSetCommandLine(words, run.directory + "quillo");
-  Settings = SettingsRecord{};
-  CommandWord = FileArgument = OptionArgument = DateArgument = NamePrefix = ShortString();
-  CommandRecognised = NoMarks = CalendarToEnv = CalendarShowJulian = false;
+  ResetRunRecords();
   try {
     RunProgram();
     run.code = 0;

@@ -2,16 +2,13 @@
 // and AX give the DOS error code.
 #include "platform/files.h"
 
+#include "platform/codes.h"
 #include "platform/dos/dos_calls.h"
 
 namespace {
 
 // Find first: read-only, hidden, system and archive files, no directories.
 constexpr uint16_t kFileMask = 0x27;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kFileExists = 80;
-constexpr int kWriteError = 101;
 
 // A name as DOS takes it: ASCIIZ in the data segment.
 struct DosName {

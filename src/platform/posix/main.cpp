@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "platform/codes.h"
 #include "platform/posix/posix_host.h"
 
 namespace {
@@ -13,7 +14,6 @@ namespace {
 // existing file.
 constexpr int kWordsRead = 3;
 constexpr size_t kLongestWord = 255;
-constexpr int kCommandError = 99;
 
 bool WordsFit(int argc, char** argv) {
   for (int n = 1; n < argc && n <= kWordsRead; ++n) {
@@ -29,7 +29,7 @@ bool WordsFit(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int answered = AnswerUnixOption(argc, argv); answered >= 0) return answered;
-  if (!WordsFit(argc, argv)) return kCommandError;
+  if (!WordsFit(argc, argv)) return kExitCommandError;
   PosixStart(argc, argv);
   try {
     // Every command but SHOWDATE ends the process from inside (PosixEnd).

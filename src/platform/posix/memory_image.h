@@ -1,5 +1,6 @@
-// The POSIX host's conventional-memory image (the shell's PSP and
-// environment block, the program's environment and PSP, a free last block).
+// The POSIX host's conventional-memory image, kept by memory.cpp (the
+// shell's PSP and environment block, the program's environment and PSP, a
+// free last block).
 #pragma once
 
 #include <cstdint>

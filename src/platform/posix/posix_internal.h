@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Terminal (posix_terminal.cpp): where the screen is drawn and how the
+// Terminal (terminal.cpp): where the screen is drawn and how the
 // terminal is put back.
 void StartTerminal();
 bool StdoutIsTerminal();
@@ -40,7 +40,7 @@ bool TakeRedrawWanted();
 // -1 when there is none.
 int RedrawWakeFd();
 
-// Screen (posix_screen.cpp).
+// Screen (video.cpp).
 uint16_t ActiveCodePage();
 // At the end: the terminal left with the screen's text and cursor, or the
 // transcript written to standard output. False, after a message on the
@@ -55,18 +55,18 @@ void RedrawIfNeeded();
 // notice instead: keys typed now would act on a screen nobody sees.
 bool ScreenHidden();
 
-// Input (posix_input.cpp).
+// Input (input.cpp).
 void UseStdinForInput();
 void UseBytesForInput(const std::string& bytes);
 
-// Clock (posix_clock.cpp).
+// Clock (clock.cpp).
 void FreezeClock(int year, int month, int day, int hour, int minute, int second, int hundredths);
 void UnfreezeClock();
 
-// Process (posix_process.cpp).
+// Process (process.cpp).
 void SetCommandLine(const std::vector<std::string>& words, const std::string& program_path);
 
-// System (posix_system.cpp): the DOS country code of a locale name
+// System (system.cpp): the DOS country code of a locale name
 // ll_TT[.codeset][@modifier]; 0 for C, POSIX or nothing.
 int CountryFromLocale(const char* locale);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/posix/posix_host.h"
 
 namespace {
@@ -42,7 +43,6 @@ constexpr char kUsage[] =
 
 int AnswerUnixOption(int argc, char** argv) {
   constexpr int kNotAnOption = -1;
-  constexpr int kDiskWriteError = 101;
   if (argc != 2) return kNotAnOption;
   const char* text = std::strcmp(argv[1], "--help") == 0      ? kUsage
                      : std::strcmp(argv[1], "--version") == 0 ? kVersion
@@ -53,5 +53,5 @@ int AnswerUnixOption(int argc, char** argv) {
   // An answer that did not arrive is no success; a reader that has gone
   // (a closed pipe) is not worth a message.
   if (errno != EPIPE) std::fprintf(stderr, "quillo: cannot write standard output: %s\n", std::strerror(errno));
-  return kDiskWriteError;
+  return kWriteError;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
@@ -26,14 +27,6 @@ using posix_files::Opened;
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidHandle = 6;
-constexpr int kNotSameDevice = 17;
-constexpr int kReadError = 100;
-constexpr int kWriteError = 101;
 
 std::string HostPath(const ShortString& name) {
   std::string path = StdText(name);

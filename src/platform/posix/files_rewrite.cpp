@@ -27,15 +27,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/codes.h"
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
 
 namespace {
 
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kWriteError = 101;
 constexpr int kNameTries = 100;
 
 // The file whose text is being replaced, and the new file beside it.

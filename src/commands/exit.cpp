@@ -1,4 +1,4 @@
-#include "app/exit.h"
+#include "commands/exit.h"
 
 #include "platform/process.h"
 #include "settings/settings.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/posix/memory_image.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
@@ -23,7 +24,6 @@ bool finished = false;
 // The program ends its process itself (PosixEnd); runs inside a test or a
 // fuzz target, which never call PosixStart, end by an ExitRequest instead.
 bool ends_process = false;
-constexpr int32_t kDiskWriteError = 101;
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -85,7 +85,7 @@ void PosixStart(int argc, char** argv) {
 void PosixEnd(int32_t code, const std::string& error_line) {
   // A change to the shell's environment that could not be written back is
   // lost: the run then fails as a disk write error, whatever it said.
-  if (!PosixFinish()) code = kDiskWriteError;
+  if (!PosixFinish()) code = kWriteError;
   // The run-time error line comes after the screen is finished, below it.
   if (!error_line.empty()) {
     std::fprintf(stderr, "%s\n", error_line.c_str());

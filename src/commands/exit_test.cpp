@@ -1,7 +1,7 @@
 // The exit routine: the farewell's three colours on one row, the start-up
 // colour put back whether or not the farewell shows, and the exit code
 // handed on unchanged.
-#include "app/exit.h"
+#include "commands/exit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,10 @@
+#include "settings/arguments.h"
+
+#include "settings/settings.h"
+
+CommandArguments Arguments;
+
+void ResetRunRecords() {
+  Settings = SettingsRecord{};
+  Arguments = CommandArguments{};
+}

@@ -1,0 +1,25 @@
+// The command line as the driver read it: the command word and the
+// argument values the command handlers act on, one record for the run.
+#pragma once
+
+#include "text/short_string.h"
+
+struct CommandArguments {
+  ShortString CommandWord;
+  ShortString FileArgument;       // upper-cased, for the screen and the log
+  ShortString TypedFileArgument;  // as typed, for the file system
+  ShortString OptionArgument;
+  ShortString DateArgument;    // DATE and D2J, trimmed
+  ShortString NumberArgument;  // J2D's day number, trimmed
+  ShortString NamePrefix;      // DATENAME's prefix, at most 2 characters
+  bool CommandRecognised = false;
+  bool NoMarks = false;
+  bool CalendarToEnv = false;
+  bool CalendarShowJulian = false;
+};
+
+extern CommandArguments Arguments;
+
+// Back to the records of a fresh start (the settings and the arguments),
+// for tests and fuzz targets that run the program again in one process.
+void ResetRunRecords();
