@@ -63,6 +63,12 @@ int FinishRewrite(Rewrite& rewrite);
 // the program waits until the last write is done.
 int StartInPlace(Rewrite& rewrite);
 int FinishInPlace(Rewrite& rewrite);
+// In place, between those two: for each of `count` places, in rising
+// order, writes `texts[place >> 63]` (`lengths[...]` bytes) at byte
+// `place` of the file without its top bit. Many short writes at once,
+// each landing only in the page it changes.
+int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                  const uint16_t lengths[2]);
 
 // Writing a file afresh under `name` (MAKEHELP): the text goes to
 // `handle`, and FinishReplacement puts it under the name, replacing the

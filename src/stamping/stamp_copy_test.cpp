@@ -27,6 +27,7 @@ struct FakeFiles {
   size_t room = std::string::npos;
   int seeks = 0;
   std::vector<std::pair<uint64_t, size_t>> writes_at;  // in place: where, how many bytes
+  int field_batches = 0;
 };
 
 int FakeRead(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
@@ -65,6 +66,21 @@ int FakeWriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t 
   return 0;
 }
 
+// Many fields at once, as write_fields says.
+int FakeWriteFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                    const uint16_t lengths[2]) {
+  auto* f = static_cast<FakeFiles*>(context);
+  ++f->field_batches;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t kind = places[i] >> kFieldKindShift;
+    const uint64_t at = places[i] & kFieldOffsetMask;
+    EXPECT_TRUE(i == 0 || at > (places[i - 1] & kFieldOffsetMask)) << "places rise";
+    const int error = FakeWriteAt(context, at, texts[kind], lengths[kind]);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
 int date_calls = 0;
 ShortString CountedDate() {
   ++date_calls;
@@ -77,7 +93,7 @@ StampMarks Marks(uint8_t date_char = '~', uint8_t time_char = '`', bool no_marks
 }
 
 std::string Stamp(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt};
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields};
   CopyStampedText(streams, marks);
   return files.new_text;
 }
@@ -117,7 +133,7 @@ bool InPlaceExpected(const std::string& text, const StampMarks& marks) {
 // The in-place path: false when some field changes its length (and then
 // nothing may have been written); else the old text patched.
 bool StampInPlace(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt};
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields};
   bool changes = true;
   const std::string before = files.old_text;
   if (!StampKeepsLength(streams, marks, changes)) {

@@ -90,6 +90,9 @@ int Seek(FileHandle handle, uint64_t offset) {
 
 // The DOS program never patches a file in place.
 int WriteAt(FileHandle, uint64_t, const void*, uint32_t) { return kAccessDenied; }
+int WriteFieldsAt(FileHandle, const uint64_t*, uint32_t, const uint8_t* const[2], const uint16_t[2]) {
+  return kAccessDenied;
+}
 
 int Close(FileHandle handle) { return Result(dos::Dos(0x3E00, 0, 0, static_cast<uint16_t>(handle))); }
 

@@ -16,7 +16,9 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/files.h"
@@ -72,6 +75,71 @@ class HeldSignals {
 
 sigset_t BeforePatch;
 bool Patching = false;
+
+// Fields written in place go through a shared mapping of a window of the
+// file at a time: a write call for every field costs microseconds, far
+// more than the field, and writing whole blocks back would write the
+// whole file for a field every kilobyte. A mapping changes the pages in
+// the system's cache just as a write call does; only the pages that hold
+// a field are touched. A window bounds the address space a large file
+// needs.
+constexpr uint64_t kFieldWindow = uint64_t{1} << 20;
+
+// A page of the mapping that cannot be written (the file cut short by
+// another program meanwhile, a disk that is full for a file system that
+// must allocate even to overwrite) raises SIGBUS; the write then fails as
+// a write call would.
+sigjmp_buf FieldFault;
+void OnFieldFault(int) { siglongjmp(FieldFault, 1); }
+
+struct FieldWindow {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+FieldWindow Window;
+
+void CloseWindow() {
+  if (Window.bytes != nullptr) munmap(Window.bytes, Window.size);
+  Window = FieldWindow();
+}
+
+// The fields one write call each, where the file cannot be mapped.
+int WriteFieldsByCalls(host::FileHandle handle, const uint64_t* places, uint32_t count,
+                       const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t kind = places[i] >> 63;
+    const int error = host::WriteAt(handle, places[i] & ~(uint64_t{1} << 63), texts[kind], lengths[kind]);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
+// Writes the fields from `first` on through windows of the file; the
+// index of the first field not written stays in `first`, so that after a
+// fault the caller knows where it stopped.
+int WriteFieldsMapped(int fd, uint64_t file_size, const uint64_t* places, uint32_t count, uint32_t& first,
+                      const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  while (first < count) {
+    const uint64_t at = places[first] & ~(uint64_t{1} << 63);
+    if (at + lengths[places[first] >> 63] > file_size) return kWriteError;
+    const uint64_t start = at - at % page;
+    const uint64_t end = file_size - start > kFieldWindow ? start + kFieldWindow : file_size;
+    void* mapped = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                        static_cast<off_t>(start));
+    if (mapped == MAP_FAILED) return -1;
+    Window.bytes = static_cast<uint8_t*>(mapped);
+    Window.size = static_cast<size_t>(end - start);
+    for (; first < count; ++first) {
+      const uint64_t kind = places[first] >> 63;
+      const uint64_t place = places[first] & ~(uint64_t{1} << 63);
+      if (place + lengths[kind] > end) break;
+      std::memcpy(Window.bytes + (place - start), texts[kind], lengths[kind]);
+    }
+    CloseWindow();
+  }
+  return 0;
+}
 
 std::string UniqueName(const std::string& entry) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -248,6 +316,30 @@ int StartInPlace(Rewrite&) {
   if (!Patching) HoldEndingSignals(BeforePatch);
   Patching = true;
   return 0;
+}
+
+int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                  const uint16_t lengths[2]) {
+  NoteFileOperation();
+  struct stat file;
+  if (fstat(handle, &file) != 0) return kWriteError;
+  struct sigaction on_fault = {};
+  on_fault.sa_handler = OnFieldFault;
+  sigemptyset(&on_fault.sa_mask);
+  struct sigaction before = {};
+  sigaction(SIGBUS, &on_fault, &before);
+  static uint32_t first;  // static: it must survive the jump back from a fault
+  first = 0;
+  int error = kWriteError;
+  if (sigsetjmp(FieldFault, 1) == 0) {
+    error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
+  } else {
+    NoteHandleFailure("write", handle, EIO);
+  }
+  CloseWindow();
+  sigaction(SIGBUS, &before, nullptr);
+  if (error == -1) error = WriteFieldsByCalls(handle, places + first, count - first, texts, lengths);
+  return error;
 }
 
 int FinishInPlace(Rewrite& rewrite) {
