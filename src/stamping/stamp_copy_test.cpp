@@ -318,14 +318,22 @@ TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
 }
 
 // Several megabytes, so that fields and plain text cross the loop's own
-// blocks too: in place and copied give the same bytes.
+// blocks too: in place and copied give the same bytes, and in place only
+// the fields that change are written, whether the check kept all their
+// places or, for more fields than it keeps (fields back to back), the
+// patching found the rest by reading the file again.
 TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
   std::mt19937 random(2026);
-  for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}}) {
+  const size_t beyond_kept = (kStampPlaces + 1000) * 10;
+  for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}, size_t{0}}) {
     std::string text;
-    while (text.size() < 3500000) {
-      text += std::string(random() % spacing, 'a');
-      text += random() % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+    size_t changing = 0;
+    while (text.size() < (spacing == 0 ? beyond_kept : 3500000)) {
+      text += std::string(spacing == 0 ? 0 : random() % spacing, 'a');
+      // One field in eight already holds its new text.
+      const int pick = static_cast<int>(random() % 8);
+      text += pick == 0 ? "~01/22/96~" : pick % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+      if (pick != 0) ++changing;
     }
     FakeFiles copied;
     copied.old_text = text;
@@ -337,7 +345,30 @@ TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
     EXPECT_TRUE(in_place.old_text == expected) << "fields about every " << spacing << " bytes";
     size_t written = 0;
     for (const auto& write : in_place.writes_at) written += write.second;
-    EXPECT_LT(written, text.size()) << "only the changed stretches are written";
+    EXPECT_EQ(written, changing * 8) << "only the new texts of the fields that change, spacing " << spacing;
+    EXPECT_EQ(in_place.seeks > 0, changing > kStampPlaces) << "read again only beyond the places kept";
+  }
+}
+
+// The places beyond those the check keeps are found again from the first
+// field not kept, whatever the block boundaries; with a SAUCE tail, whose
+// file size is written once.
+TEST(CopyStampedText, InPlaceBeyondTheKeptPlacesAgreesWithTheCopy) {
+  const std::string z(1, '\x1A');
+  std::string text;
+  for (size_t i = 0; i <= kStampPlaces + 3; ++i) text += i % 3 == 0 ? "`1:00 am ` " : "~1/1/1996~ ";
+  const std::string tail = z + SauceRecord(7, 0);
+  for (const size_t chunk : {size_t{65535}, size_t{7}}) {
+    FakeFiles copied;
+    copied.old_text = text + tail;
+    copied.chunk = chunk;
+    const std::string expected = Stamp(copied, Marks());
+    FakeFiles in_place;
+    in_place.old_text = text + tail;
+    in_place.chunk = chunk;
+    ASSERT_TRUE(StampInPlace(in_place, Marks()));
+    EXPECT_TRUE(in_place.old_text == expected) << "read chunk " << chunk;
+    EXPECT_EQ(in_place.writes_at.back(), std::make_pair(uint64_t{text.size() + 1 + 90}, size_t{4}));
   }
 }
 
