@@ -138,35 +138,84 @@ bool Fill(CopyState& s) {
   return got != 0;
 }
 
-// Plain text is skipped a chunk at a time; a chunk that holds a stop is
-// narrowed to a slice before the bytes are looked at one by one, since a
-// stop turns up in about every sixteenth chunk of a screen file.
+// Plain text is looked at a machine word at a time: a word's bytes that
+// equal a given byte are found with a few integer operations, exactly (no
+// byte is reported that does not match), so that the first of them is the
+// first match. Long runs of plain text are skipped a chunk at a time with a
+// test that has no branch per byte, which the compiler turns into compares
+// of many bytes at once; a screen file has a field about every kilobyte,
+// a dense one every few words.
+using Word = unsigned long;  // 64 bits on a 64-bit host, 32 in the DOS program
+constexpr Word kEveryByte = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kLowBits = kEveryByte * 0x7F;
+constexpr long kWordSize = sizeof(Word);
 constexpr int kScanChunk = 64;
-constexpr int kScanSlice = 16;
+
+// The high bit of every zero byte of `x`, and no other bit.
+Word ZeroBytes(Word x) { return ~(((x & kLowBits) + kLowBits) | x | kLowBits); }
+
+Word LoadWord(const uint8_t* p) {
+  Word word;
+  __builtin_memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The index of the first byte in memory that ZeroBytes marked.
+int FirstMarked(Word marks) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzl(marks) >> 3;
+#else
+  return __builtin_ctzl(marks) >> 3;
+#endif
+}
 
 bool IsStop(uint8_t c, uint8_t date_char, uint8_t time_char) {
   return c == date_char || c == time_char || c == kCtrlZ;
 }
 
-// True when one of the `size` bytes at p ends plain text. The test has no
-// branch per byte, so the compiler can compare many bytes at once.
-template <int size>
-bool HasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
+// True when one of the kScanChunk bytes at p ends plain text.
+bool ChunkHasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
   uint8_t hit = 0;
-  for (int i = 0; i < size; ++i) hit |= static_cast<uint8_t>(IsStop(p[i], date_char, time_char));
+  for (int i = 0; i < kScanChunk; ++i) {
+    hit |= static_cast<uint8_t>(-static_cast<uint8_t>(IsStop(p[i], date_char, time_char)));
+  }
   return hit != 0;
 }
 
+struct StopWords {
+  Word date_char;
+  Word time_char;
+  Word ctrl_z;
+};
+
+Word StopBytes(Word word, const StopWords& stops) {
+  return ZeroBytes(word ^ stops.date_char) | ZeroBytes(word ^ stops.time_char) | ZeroBytes(word ^ stops.ctrl_z);
+}
+
 // The first byte of [p, end) that ends a run of plain text: either marker
-// or Ctrl-Z; `end` when there is none.
+// or Ctrl-Z; `end` when there is none. The next two words are tried
+// before the chunks, as the next field is often that close.
 const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char, uint8_t time_char) {
-  while (end - p >= kScanChunk && !HasStop<kScanChunk>(p, date_char, time_char)) p += kScanChunk;
-  while (end - p >= kScanSlice && !HasStop<kScanSlice>(p, date_char, time_char)) p += kScanSlice;
+  const StopWords stops{date_char * kEveryByte, time_char * kEveryByte, kCtrlZ * kEveryByte};
+  for (int i = 0; i < 2 && end - p >= kWordSize; ++i, p += kWordSize) {
+    const Word marks = StopBytes(LoadWord(p), stops);
+    if (marks != 0) return p + FirstMarked(marks);
+  }
+  while (end - p >= kScanChunk && !ChunkHasStop(p, date_char, time_char)) p += kScanChunk;
+  for (; end - p >= kWordSize; p += kWordSize) {
+    const Word marks = StopBytes(LoadWord(p), stops);
+    if (marks != 0) return p + FirstMarked(marks);
+  }
   while (p != end && !IsStop(*p, date_char, time_char)) ++p;
   return p;
 }
 
 const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
+  const Word wanted = c * kEveryByte;
+  for (; end - p >= kWordSize; p += kWordSize) {
+    const Word marks = ZeroBytes(LoadWord(p) ^ wanted);
+    if (marks != 0) return p + FirstMarked(marks);
+  }
   while (p != end && *p != c) ++p;
   return p;
 }

@@ -235,6 +235,25 @@ TEST(CopyStampedText, CopiesEveryOtherByteExactly) {
   EXPECT_EQ(StampAllChunks(text, Marks()), all + "~01/22/96~" + all);
 }
 
+// Markers of any byte value are found at any place in a word, among bytes
+// that differ from them in a single bit or in the high bit only.
+TEST(CopyStampedText, FindsMarkersOfAnyByteValueAtEveryAlignment) {
+  for (const int marker : {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF}) {
+    const char m = static_cast<char>(marker);
+    const char near[] = {static_cast<char>(marker ^ 0x80), static_cast<char>(marker ^ 0x01),
+                         static_cast<char>(marker ^ 0x7F), static_cast<char>(marker + 1)};
+    std::string text;
+    for (size_t gap = 0; gap < 40; ++gap) {
+      for (size_t i = 0; i < gap; ++i) text += near[(gap + i) % 4] == '\x1A' ? 'x' : near[(gap + i) % 4];
+      text += std::string(1, m) + std::string(gap % 11, near[gap % 4] == '\x1A' ? 'y' : near[gap % 4]) + m;
+    }
+    const char time_char = marker == '`' ? '~' : '`';
+    EXPECT_EQ(StampAllChunks(text, Marks(static_cast<uint8_t>(marker), static_cast<uint8_t>(time_char))),
+              Model(text, m, time_char, false))
+        << "marker " << marker;
+  }
+}
+
 // The clock is read again for every block of the old file that has a
 // field, and never for a file without fields.
 TEST(CopyStampedText, ReadsTheReplacementAgainForEveryBlockWithFields) {
