@@ -57,6 +57,8 @@ struct Rewrite {
 int BeginRewrite(Rewrite& rewrite);
 // Makes the new file for the new text.
 int CreateNewText(Rewrite& rewrite);
+// Appends to the new text.
+int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count);
 // Puts the new text in the old one's place; closes both files.
 int FinishRewrite(Rewrite& rewrite);
 // Between these two the old file is written in place; a request to end

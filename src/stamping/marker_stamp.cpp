@@ -30,7 +30,7 @@ int ReadOld(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
 }
 
 int WriteNew(void* context, const uint8_t* buffer, uint32_t count) {
-  return host::Write(static_cast<host::Rewrite*>(context)->new_file, buffer, count);
+  return host::WriteNewText(*static_cast<host::Rewrite*>(context), buffer, count);
 }
 
 int SeekOld(void* context, uint64_t offset) {

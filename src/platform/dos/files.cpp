@@ -134,6 +134,10 @@ int FinishRewrite(Rewrite& rewrite) {
   return result;
 }
 
+int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
+  return Write(rewrite.new_file, buffer, count);
+}
+
 int StartInPlace(Rewrite&) { return kAccessDenied; }
 int FinishInPlace(Rewrite& rewrite) { return Close(rewrite.old_file); }
 

@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,12 @@ struct Replacement {
   int fd = -1;
   bool unnamed = false;
   std::string temporary;  // the new file's name once it has one
+  // Stamping on a file system that writes the new file out when it is
+  // renamed over the old one: how much is written, and how much of that
+  // the disk was already told to write.
+  bool write_early = false;
+  uint64_t written = 0;
+  uint64_t started = 0;
 };
 
 Replacement Pending;
@@ -261,6 +268,21 @@ void SplitInto(const std::string& path, Replacement& r) {
   r.entry = path.substr(r.directory.size());
 }
 
+// ext4 and btrfs write a new file out before it replaces another by a
+// rename (so that a crash cannot leave an empty file under the name), and
+// the rename waits for all of it to be sent to the disk. Sending each
+// stretch as soon as it is written lets the disk work while the rest is
+// made, instead of after; the data and its safety are the same.
+constexpr uint64_t kWriteEarlyStretch = uint64_t{8} << 20;
+constexpr long kExt4Magic = 0xEF53;
+constexpr long kBtrfsMagic = 0x9123683E;
+
+bool WritesOutOnRename(int fd) {
+  struct statfs system;
+  if (fstatfs(fd, &system) != 0) return false;
+  return system.f_type == kExt4Magic || system.f_type == kBtrfsMagic;
+}
+
 }  // namespace
 
 namespace host {
@@ -301,8 +323,25 @@ int CreateNewText(Rewrite& rewrite) {
   struct stat old;
   if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
   const int error = MakeNewFile(Pending, &old);
-  if (error == 0) rewrite.new_file = static_cast<FileHandle>(Pending.fd);
+  if (error == 0) {
+    rewrite.new_file = static_cast<FileHandle>(Pending.fd);
+    Pending.write_early = WritesOutOnRename(Pending.fd);
+  }
   return error;
+}
+
+int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
+  const int error = Write(rewrite.new_file, buffer, count);
+  if (error != 0 || !Pending.write_early) return error;
+  Pending.written += count;
+  if (Pending.written - Pending.started >= kWriteEarlyStretch) {
+    // Only a start: the call does not wait for the disk, and a failure
+    // leaves the data to the rename as before.
+    sync_file_range(Pending.fd, static_cast<off_t>(Pending.started),
+                    static_cast<off_t>(Pending.written - Pending.started), SYNC_FILE_RANGE_WRITE);
+    Pending.started = Pending.written;
+  }
+  return 0;
 }
 
 int FinishRewrite(Rewrite& rewrite) {
