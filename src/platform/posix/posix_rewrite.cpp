@@ -16,9 +16,7 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
-#include <setjmp.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -30,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
@@ -83,69 +82,50 @@ class HeldSignals {
 sigset_t BeforePatch;
 bool Patching = false;
 
-// Fields written in place go through a shared mapping of a window of the
-// file at a time: a write call for every field costs microseconds, far
-// more than the field, and writing whole blocks back would write the
-// whole file for a field every kilobyte. A mapping changes the pages in
-// the system's cache just as a write call does; only the pages that hold
-// a field are touched. A window bounds the address space a large file
-// needs.
-constexpr uint64_t kFieldWindow = uint64_t{1} << 20;
+// Fields written in place: a write call costs microseconds, far more than
+// a field, so fields closer together than kFieldGap are read back with the
+// bytes between them, changed in memory and written back in one call (at
+// most kFieldStretch bytes at a time); a field far from others gets a call
+// of its own. Writing through a shared mapping was tried: on ext4 every
+// page's first write then works through the whole large page-cache folio
+// around it, 10 microseconds a page, many times the cost of these calls.
+constexpr uint64_t kFieldGap = 16384;
+constexpr uint64_t kFieldStretch = uint64_t{1} << 20;
+// The top bit of a field's place picks its text; the rest is its offset.
+constexpr int kTextShift = 63;
+constexpr uint64_t kOffsetBits = (uint64_t{1} << kTextShift) - 1;
 
-// A page of the mapping that cannot be written (the file cut short by
-// another program meanwhile, a disk that is full for a file system that
-// must allocate even to overwrite) raises SIGBUS; the write then fails as
-// a write call would.
-sigjmp_buf FieldFault;
-void OnFieldFault(int) { siglongjmp(FieldFault, 1); }
-
-struct FieldWindow {
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
-};
-FieldWindow Window;
-
-void CloseWindow() {
-  if (Window.bytes != nullptr) munmap(Window.bytes, Window.size);
-  Window = FieldWindow();
-}
-
-// The fields one write call each, where the file cannot be mapped.
-int WriteFieldsByCalls(host::FileHandle handle, const uint64_t* places, uint32_t count,
-                       const uint8_t* const texts[2], const uint16_t lengths[2]) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t kind = places[i] >> 63;
-    const int error = host::WriteAt(handle, places[i] & ~(uint64_t{1} << 63), texts[kind], lengths[kind]);
-    if (error != 0) return error;
+int ReadStretch(int fd, uint64_t offset, uint8_t* buffer, size_t count) {
+  while (count > 0) {
+    const ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kWriteError;  // the file was cut short meanwhile
+    buffer += n;
+    offset += static_cast<uint64_t>(n);
+    count -= static_cast<size_t>(n);
   }
   return 0;
 }
 
-// Writes the fields from `first` on through windows of the file; the
-// index of the first field not written stays in `first`, so that after a
-// fault the caller knows where it stopped.
-int WriteFieldsMapped(int fd, uint64_t file_size, const uint64_t* places, uint32_t count, uint32_t& first,
+// Writes the `count` fields from places[0] on, which lie in one stretch.
+int WriteFieldStretch(host::FileHandle handle, const uint64_t* places, uint32_t count,
                       const uint8_t* const texts[2], const uint16_t lengths[2]) {
-  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  while (first < count) {
-    const uint64_t at = places[first] & ~(uint64_t{1} << 63);
-    if (at + lengths[places[first] >> 63] > file_size) return kWriteError;
-    const uint64_t start = at - at % page;
-    const uint64_t end = file_size - start > kFieldWindow ? start + kFieldWindow : file_size;
-    void* mapped = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                        static_cast<off_t>(start));
-    if (mapped == MAP_FAILED) return -1;
-    Window.bytes = static_cast<uint8_t*>(mapped);
-    Window.size = static_cast<size_t>(end - start);
-    for (; first < count; ++first) {
-      const uint64_t kind = places[first] >> 63;
-      const uint64_t place = places[first] & ~(uint64_t{1} << 63);
-      if (place + lengths[kind] > end) break;
-      std::memcpy(Window.bytes + (place - start), texts[kind], lengths[kind]);
-    }
-    CloseWindow();
+  if (count == 1) {
+    const uint64_t kind = places[0] >> kTextShift;
+    return host::WriteAt(handle, places[0] & kOffsetBits, texts[kind], lengths[kind]);
   }
-  return 0;
+  static std::vector<uint8_t> stretch;
+  const uint64_t start = places[0] & kOffsetBits;
+  const uint64_t last = places[count - 1];
+  const uint64_t end = (last & kOffsetBits) + lengths[last >> kTextShift];
+  stretch.resize(static_cast<size_t>(end - start));
+  const int error = ReadStretch(handle, start, stretch.data(), stretch.size());
+  if (error != 0) return error;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t kind = places[i] >> kTextShift;
+    std::memcpy(stretch.data() + ((places[i] & kOffsetBits) - start), texts[kind], lengths[kind]);
+  }
+  return host::WriteAt(handle, start, stretch.data(), static_cast<uint32_t>(stretch.size()));
 }
 
 std::string UniqueName(const std::string& entry) {
@@ -360,25 +340,32 @@ int StartInPlace(Rewrite&) {
 int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
                   const uint16_t lengths[2]) {
   NoteFileOperation();
+  if (count == 0) return 0;
+  // In place never grows the file; the places rise, so the last ends last.
   struct stat file;
-  if (fstat(handle, &file) != 0) return kWriteError;
-  struct sigaction on_fault = {};
-  on_fault.sa_handler = OnFieldFault;
-  sigemptyset(&on_fault.sa_mask);
-  struct sigaction before = {};
-  sigaction(SIGBUS, &on_fault, &before);
-  static uint32_t first;  // static: it must survive the jump back from a fault
-  first = 0;
-  int error = kWriteError;
-  if (sigsetjmp(FieldFault, 1) == 0) {
-    error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
-  } else {
-    NoteHandleFailure("write", handle, EIO);
+  const uint64_t last = places[count - 1];
+  if (fstat(handle, &file) != 0 ||
+      (last & kOffsetBits) + lengths[last >> kTextShift] > static_cast<uint64_t>(file.st_size)) {
+    return kWriteError;
   }
-  CloseWindow();
-  sigaction(SIGBUS, &before, nullptr);
-  if (error == -1) error = WriteFieldsByCalls(handle, places + first, count - first, texts, lengths);
-  return error;
+  uint32_t first = 0;
+  while (first < count) {
+    const uint64_t start = places[first] & kOffsetBits;
+    uint32_t next = first + 1;
+    for (; next < count; ++next) {
+      const uint64_t previous = places[next - 1];
+      const uint64_t at = places[next] & kOffsetBits;
+      const uint64_t end = at + lengths[places[next] >> kTextShift];
+      if (at < (previous & kOffsetBits) + lengths[previous >> kTextShift] ||
+          at - (previous & kOffsetBits) > kFieldGap || end - start > kFieldStretch) {
+        break;
+      }
+    }
+    const int error = WriteFieldStretch(handle, places + first, next - first, texts, lengths);
+    if (error != 0) return error;
+    first = next;
+  }
+  return 0;
 }
 
 int FinishInPlace(Rewrite& rewrite) {
