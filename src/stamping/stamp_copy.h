@@ -32,12 +32,13 @@ struct StampStreams {
 constexpr int kFieldKindShift = 63;
 constexpr uint64_t kFieldOffsetMask = (uint64_t{1} << kFieldKindShift) - 1;
 
-// How many changed fields the in-place check keeps (8 bytes each): all of
-// a screen file's, so that it is read only once. Beyond that the file is
+// How many changed fields the in-place check keeps (8 bytes each, 2 MiB:
+// a field every kilobyte of a 256 MiB file), so that the file is read only
+// once. Beyond that the file is
 // read a second time from the first field not kept, once it is known to
 // keep its length. A DOS program never patches in place and keeps few.
 #ifndef QUILLO_STAMP_PLACES
-#define QUILLO_STAMP_PLACES (UINTPTR_MAX > 0xFFFFFFFFu ? 524288u : 16u)
+#define QUILLO_STAMP_PLACES (UINTPTR_MAX > 0xFFFFFFFFu ? 262144u : 16u)
 #endif
 constexpr uint32_t kStampPlaces = QUILLO_STAMP_PLACES;
 

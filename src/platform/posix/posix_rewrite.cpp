@@ -16,7 +16,9 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -82,18 +84,75 @@ class HeldSignals {
 sigset_t BeforePatch;
 bool Patching = false;
 
-// Fields written in place: a write call costs microseconds, far more than
-// a field, so fields closer together than kFieldGap are read back with the
-// bytes between them, changed in memory and written back in one call (at
-// most kFieldStretch bytes at a time); a field far from others gets a call
-// of its own. Writing through a shared mapping was tried: on ext4 every
-// page's first write then works through the whole large page-cache folio
-// around it, 10 microseconds a page, many times the cost of these calls.
+// Fields written in place go through a shared mapping of the file, a
+// window at a time: a write call costs microseconds, far more than a
+// field, and a mapping changes the pages in the system's cache just as a
+// write call does, touching only the pages that hold a field. The windows
+// start at multiples of their size, so that each holds whole page-cache
+// folios (at most 2 MiB): ext4 prepares a whole folio for the first write
+// to any page of it, and a folio cut by the window's edge would be
+// prepared again for every page, at 10 microseconds a page. A field across
+// two windows is written by a call. The window's size bounds the memory a
+// large file needs.
+constexpr uint64_t kFieldWindow = uint64_t{2} << 20;
+// Where the file cannot be mapped, fields closer together than kFieldGap
+// are read back with the bytes between them, changed in memory and written
+// back in one call (at most kFieldStretch bytes at a time); a field far
+// from others gets a call of its own.
 constexpr uint64_t kFieldGap = 16384;
 constexpr uint64_t kFieldStretch = uint64_t{1} << 20;
 // The top bit of a field's place picks its text; the rest is its offset.
 constexpr int kTextShift = 63;
 constexpr uint64_t kOffsetBits = (uint64_t{1} << kTextShift) - 1;
+
+// A page of the mapping that cannot be written (the file cut short by
+// another program meanwhile, a disk that is full for a file system that
+// must allocate even to overwrite) raises SIGBUS; the write then fails as
+// a write call would.
+sigjmp_buf FieldFault;
+void OnFieldFault(int) { siglongjmp(FieldFault, 1); }
+
+struct FieldWindow {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+FieldWindow Window;
+
+void CloseWindow() {
+  if (Window.bytes != nullptr) munmap(Window.bytes, Window.size);
+  Window = FieldWindow();
+}
+
+// Writes the fields from `first` on through windows of the file; where a
+// window cannot be mapped (-1), `first` is the first field not written.
+int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* places, uint32_t count, uint32_t& first,
+                      const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  while (first < count) {
+    const uint64_t kind = places[first] >> kTextShift;
+    const uint64_t at = places[first] & kOffsetBits;
+    const uint64_t start = at - at % kFieldWindow;
+    const uint64_t end = file_size - start > kFieldWindow ? start + kFieldWindow : file_size;
+    if (at + lengths[kind] > end) {
+      const int error = host::WriteAt(fd, at, texts[kind], lengths[kind]);
+      if (error != 0) return error;
+      ++first;
+      continue;
+    }
+    void* mapped = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                        static_cast<off_t>(start));
+    if (mapped == MAP_FAILED) return -1;
+    Window.bytes = static_cast<uint8_t*>(mapped);
+    Window.size = static_cast<size_t>(end - start);
+    for (; first < count; ++first) {
+      const uint64_t next_kind = places[first] >> kTextShift;
+      const uint64_t place = places[first] & kOffsetBits;
+      if (place < start || place + lengths[next_kind] > end) break;
+      std::memcpy(Window.bytes + (place - start), texts[next_kind], lengths[next_kind]);
+    }
+    CloseWindow();
+  }
+  return 0;
+}
 
 int ReadStretch(int fd, uint64_t offset, uint8_t* buffer, size_t count) {
   while (count > 0) {
@@ -126,6 +185,29 @@ int WriteFieldStretch(host::FileHandle handle, const uint64_t* places, uint32_t 
     std::memcpy(stretch.data() + ((places[i] & kOffsetBits) - start), texts[kind], lengths[kind]);
   }
   return host::WriteAt(handle, start, stretch.data(), static_cast<uint32_t>(stretch.size()));
+}
+
+// The fields by calls, close ones in one stretch.
+int WriteFieldStretches(host::FileHandle handle, const uint64_t* places, uint32_t count,
+                        const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  uint32_t first = 0;
+  while (first < count) {
+    const uint64_t start = places[first] & kOffsetBits;
+    uint32_t next = first + 1;
+    for (; next < count; ++next) {
+      const uint64_t previous = places[next - 1];
+      const uint64_t at = places[next] & kOffsetBits;
+      const uint64_t end = at + lengths[places[next] >> kTextShift];
+      if (at < (previous & kOffsetBits) + lengths[previous >> kTextShift] ||
+          at - (previous & kOffsetBits) > kFieldGap || end - start > kFieldStretch) {
+        break;
+      }
+    }
+    const int error = WriteFieldStretch(handle, places + first, next - first, texts, lengths);
+    if (error != 0) return error;
+    first = next;
+  }
+  return 0;
 }
 
 std::string UniqueName(const std::string& entry) {
@@ -348,24 +430,23 @@ int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, con
       (last & kOffsetBits) + lengths[last >> kTextShift] > static_cast<uint64_t>(file.st_size)) {
     return kWriteError;
   }
-  uint32_t first = 0;
-  while (first < count) {
-    const uint64_t start = places[first] & kOffsetBits;
-    uint32_t next = first + 1;
-    for (; next < count; ++next) {
-      const uint64_t previous = places[next - 1];
-      const uint64_t at = places[next] & kOffsetBits;
-      const uint64_t end = at + lengths[places[next] >> kTextShift];
-      if (at < (previous & kOffsetBits) + lengths[previous >> kTextShift] ||
-          at - (previous & kOffsetBits) > kFieldGap || end - start > kFieldStretch) {
-        break;
-      }
-    }
-    const int error = WriteFieldStretch(handle, places + first, next - first, texts, lengths);
-    if (error != 0) return error;
-    first = next;
+  struct sigaction on_fault = {};
+  on_fault.sa_handler = OnFieldFault;
+  sigemptyset(&on_fault.sa_mask);
+  struct sigaction before = {};
+  sigaction(SIGBUS, &on_fault, &before);
+  static uint32_t first;  // not on the stack, which the jump back from a fault leaves behind
+  first = 0;
+  int error = kWriteError;
+  if (sigsetjmp(FieldFault, 1) == 0) {
+    error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
+  } else {
+    NoteHandleFailure("write", handle, EIO);
   }
-  return 0;
+  CloseWindow();
+  sigaction(SIGBUS, &before, nullptr);
+  if (error != -1) return error;
+  return WriteFieldStretches(handle, places + first, count - first, texts, lengths);
 }
 
 int FinishInPlace(Rewrite& rewrite) {
