@@ -47,6 +47,16 @@ int WriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t coun
   return 0;
 }
 
+int WriteFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                const uint16_t lengths[2]) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t kind = places[i] >> kFieldKindShift;
+    if (i > 0 && (places[i] & kFieldOffsetMask) <= (places[i - 1] & kFieldOffsetMask)) std::abort();
+    WriteAt(context, places[i] & kFieldOffsetMask, texts[kind], lengths[kind]);
+  }
+  return 0;
+}
+
 ShortString DateText() { return "01/22/96"; }
 ShortString TimeText() { return "02:05 pm"; }
 
@@ -59,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const uint32_t largest_read = how < 16 ? 1 + how * 37u : 0xFFFFFFFFu;
   MemoryFiles files{text, 0, largest_read, {}};
-  const StampStreams streams{&files, Read, Write, Seek, WriteAt};
+  const StampStreams streams{&files, Read, Write, Seek, WriteAt, WriteFields};
   const StampMarks marks{date_char, time_char, (how & 1) != 0, DateText, TimeText};
   if (EndsProgram([&] { CopyStampedText(streams, marks); })) std::abort();
 
@@ -68,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (plain && files.new_text != text) std::abort();
 
   MemoryFiles patched{text, 0, largest_read, {}};
-  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt};
+  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt, WriteFields};
   bool same_length = false;
   bool changes = false;
   if (EndsProgram([&] { same_length = StampKeepsLength(in_place, marks, changes); })) std::abort();

@@ -56,12 +56,20 @@ struct Rewrite {
 int BeginRewrite(Rewrite& rewrite);
 // Makes the new file for the new text.
 int CreateNewText(Rewrite& rewrite);
+// Appends to the new text.
+int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count);
 // Puts the new text in the old one's place; closes both files.
 int FinishRewrite(Rewrite& rewrite);
 // Between these two the old file is written in place; a request to end
 // the program waits until the last write is done.
 int StartInPlace(Rewrite& rewrite);
 int FinishInPlace(Rewrite& rewrite);
+// In place, between those two: for each of `count` places, in rising
+// order, writes `texts[place >> 63]` (`lengths[...]` bytes) at byte
+// `place` of the file without its top bit. Many short writes at once,
+// each landing only in the page it changes.
+int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                  const uint16_t lengths[2]);
 
 // Writing a file afresh under `name` (MAKEHELP): the text goes to
 // `handle`, and FinishReplacement puts it under the name, replacing the

@@ -25,7 +25,7 @@ int ReadOld(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
 }
 
 int WriteNew(void* context, const uint8_t* buffer, uint32_t count) {
-  return host::Write(static_cast<host::Rewrite*>(context)->new_file, buffer, count);
+  return host::WriteNewText(*static_cast<host::Rewrite*>(context), buffer, count);
 }
 
 int SeekOld(void* context, uint64_t offset) {
@@ -34,6 +34,11 @@ int SeekOld(void* context, uint64_t offset) {
 
 int WriteOldAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count) {
   return host::WriteAt(static_cast<host::Rewrite*>(context)->old_file, offset, buffer, count);
+}
+
+int WriteOldFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                   const uint16_t lengths[2]) {
+  return host::WriteFieldsAt(static_cast<host::Rewrite*>(context)->old_file, places, count, texts, lengths);
 }
 
 ShortString DateReplacement() { return DateToday(); }
@@ -71,12 +76,13 @@ void StampFile(const ShortString& name) {
 
   host::Rewrite rewrite{disk_name, TemporaryName(disk_name), host::kNoFile, host::kNoFile, false};
   CheckIo(host::BeginRewrite(rewrite), kPlaceStampBegin);
-  const StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt};
+  const StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt, WriteOldFields};
   const StampMarks marks{Settings.DateChar, Settings.TimeChar, Arguments.NoMarks, DateReplacement, TimeReplacement};
   // Where every field keeps its length the changed bytes are written in
   // place: the file keeps its inode, links and attributes, and is read
-  // once more only where something changes. The check writes nothing, so
-  // a file that changes length is still whole when it is copied.
+  // once, noting the fields that change; only those are written. The
+  // check writes nothing, so a file that changes length is still whole
+  // when it is copied.
   bool changes = false;
   if (rewrite.in_place && StampKeepsLength(streams, marks, changes)) {
     if (changes) {

@@ -31,19 +31,16 @@ constexpr uint16_t kSauceFileSizeOffset = 90;
 // most 255 bytes between two markers. An old field longer than that always
 // changes length, so its bytes need not be kept.
 constexpr uint16_t kFieldMax = 2 + 255;
-// Changed fields closer than this are written back in one call: a page
-// is written to the disk whole anyway, and one call costs far more than
-// copying a few kilobytes.
-constexpr uint32_t kMergeGap = 4096;
-constexpr int kMaxRuns = 64;
 
 uint8_t ReadBuffer[kReadBlock];
 uint8_t WriteBuffer[kBlock];
+// In place: the places of the fields that change (see write_fields).
+uint64_t Places[kStampPlaces];
 
 enum class Mode : uint8_t {
   kCopy,   // the new text to the new file
-  kCheck,  // only tell whether every field keeps its length
-  kPatch,  // the changed fields back into the old file
+  kCheck,  // tell whether every field keeps its length, keeping the places that change
+  kPatch,  // the file keeps its length: the places found are written back
 };
 
 struct CopyState {
@@ -53,72 +50,76 @@ struct CopyState {
   uint32_t in_pos;
   uint32_t in_len;
   uint32_t out_len;
-  uint64_t out_start;  // where WriteBuffer[0] stands in the new text
-  uint64_t written;    // bytes of the new text so far
+  uint64_t written;  // bytes of the new text so far
   // The replacement texts, read again for each block that has fields.
   bool date_read;
   bool time_read;
   ShortString date_text;
   ShortString time_text;
-  // Checking and patching: the old field's bytes, markers included.
+  // Checking and patching: the old field's bytes, markers included, in
+  // ReadBuffer when they are all there, else kept in old_field.
   uint8_t old_field[kFieldMax];
+  const uint8_t* old_field_bytes;
   uint32_t old_field_length;  // may exceed kFieldMax; then only that many are kept
   bool same_length;
   bool changes;
-  // Patching: stretches of WriteBuffer that differ from the old file.
-  uint32_t run_start[kMaxRuns];
-  uint32_t run_end[kMaxRuns];
-  int runs;
+  uint32_t places;
+  // Checking found more changed fields than Places holds: the rest are
+  // found again from resume_at, the opening marker of the first not kept.
+  bool places_full;
+  uint64_t resume_at;
+  // A SAUCE tail whose file size changes (in place).
+  bool sauce_changes;
+  uint64_t sauce_at;
+  uint8_t sauce_size[4];
 };
-
-void WriteRuns(CopyState& s) {
-  const uint64_t block_start = s.out_start;
-  for (int i = 0; i < s.runs; ++i) {
-    CheckIo(s.streams->write_at(s.streams->context, block_start + s.run_start[i], WriteBuffer + s.run_start[i],
-                                s.run_end[i] - s.run_start[i]),
-            kPlaceStampWrite);
-  }
-  s.runs = 0;
-}
 
 void Flush(CopyState& s) {
   if (s.out_len == 0) return;
-  if (s.mode == Mode::kPatch) {
-    WriteRuns(s);
-  } else {
-    CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
-  }
-  s.out_start += s.out_len;
+  CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
   s.out_len = 0;
 }
 
-// Notes that WriteBuffer[from, to) differs from the old file.
-void MarkChanged(CopyState& s, uint32_t from, uint32_t to) {
-  if (s.runs > 0 && from <= s.run_end[s.runs - 1] + kMergeGap) {
-    if (to > s.run_end[s.runs - 1]) s.run_end[s.runs - 1] = to;
-    return;
-  }
-  if (s.runs == kMaxRuns) WriteRuns(s);
-  s.run_start[s.runs] = from;
-  s.run_end[s.runs] = to;
-  ++s.runs;
-}
-
-// Adds bytes to the new text; `changed` when they differ from the old
-// text at the same place (patching only).
-void Put(CopyState& s, const uint8_t* bytes, uint32_t count, bool changed = false) {
+// Adds bytes to the new text; in place only their count matters.
+void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
   s.written += count;
-  if (s.mode == Mode::kCheck) return;
+  if (s.mode != Mode::kCopy) return;
   while (count > 0) {
     uint32_t room = kBlock - s.out_len;
     if (room > count) room = count;
     __builtin_memcpy(WriteBuffer + s.out_len, bytes, room);
-    if (changed) MarkChanged(s, s.out_len, s.out_len + room);
     s.out_len += room;
     bytes += room;
     count -= room;
     if (s.out_len == kBlock) Flush(s);
   }
+}
+
+void WritePlaces(CopyState& s) {
+  if (s.places == 0) return;
+  const uint8_t* const texts[2] = {s.date_text.Bytes(), s.time_text.Bytes()};
+  const uint16_t lengths[2] = {static_cast<uint16_t>(s.date_text.Length()),
+                               static_cast<uint16_t>(s.time_text.Length())};
+  CheckIo(s.streams->write_fields(s.streams->context, Places, s.places, texts, lengths), kPlaceStampWrite);
+  s.places = 0;
+}
+
+// Notes a field that changes: its new text (`kind` 0 the date, 1 the time)
+// goes to `place`; the field opens at `field_start`. Checking writes
+// nothing, so once Places is full it only goes on checking; patching
+// writes the places found so far and goes on.
+void KeepPlace(CopyState& s, uint64_t place, uint64_t kind, uint64_t field_start) {
+  s.changes = true;
+  if (s.places_full && s.mode == Mode::kCheck) return;
+  if (s.places == kStampPlaces) {
+    if (s.mode == Mode::kCheck) {
+      s.places_full = true;
+      s.resume_at = field_start;
+      return;
+    }
+    WritePlaces(s);
+  }
+  Places[s.places++] = place | (kind << kFieldKindShift);
 }
 
 // Reads the next block; false at the end of the old file.
@@ -137,43 +138,91 @@ bool Fill(CopyState& s) {
   return got != 0;
 }
 
-// Plain text is skipped a chunk at a time; a chunk that holds a stop is
-// narrowed to a slice before the bytes are looked at one by one, since a
-// stop turns up in about every sixteenth chunk of a screen file.
+// Plain text is looked at a machine word at a time: a word's bytes that
+// equal a given byte are found with a few integer operations, exactly (no
+// byte is reported that does not match), so that the first of them is the
+// first match. Long runs of plain text are skipped a chunk at a time with a
+// test that has no branch per byte, which the compiler turns into compares
+// of many bytes at once; a screen file has a field about every kilobyte,
+// a dense one every few words.
+using Word = unsigned long;  // 64 bits on a 64-bit host, 32 in the DOS program
+constexpr Word kEveryByte = ~Word{0} / 0xFF;  // 0x01 in every byte
+constexpr Word kLowBits = kEveryByte * 0x7F;
+constexpr long kWordSize = sizeof(Word);
 constexpr int kScanChunk = 64;
-constexpr int kScanSlice = 16;
+
+// The high bit of every zero byte of `x`, and no other bit.
+Word ZeroBytes(Word x) { return ~(((x & kLowBits) + kLowBits) | x | kLowBits); }
+
+Word LoadWord(const uint8_t* p) {
+  Word word;
+  __builtin_memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The index of the first byte in memory that ZeroBytes marked.
+int FirstMarked(Word marks) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzl(marks) >> 3;
+#else
+  return __builtin_ctzl(marks) >> 3;
+#endif
+}
 
 bool IsStop(uint8_t c, uint8_t date_char, uint8_t time_char) {
   return c == date_char || c == time_char || c == kCtrlZ;
 }
 
-// True when one of the `size` bytes at p ends plain text. The test has no
-// branch per byte, so the compiler can compare many bytes at once.
-template <int size>
-bool HasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
+// True when one of the kScanChunk bytes at p ends plain text.
+bool ChunkHasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
   uint8_t hit = 0;
-  for (int i = 0; i < size; ++i) hit |= static_cast<uint8_t>(IsStop(p[i], date_char, time_char));
+  for (int i = 0; i < kScanChunk; ++i) {
+    hit |= static_cast<uint8_t>(-static_cast<uint8_t>(IsStop(p[i], date_char, time_char)));
+  }
   return hit != 0;
 }
 
+struct StopWords {
+  Word date_char;
+  Word time_char;
+  Word ctrl_z;
+};
+
+Word StopBytes(Word word, const StopWords& stops) {
+  return ZeroBytes(word ^ stops.date_char) | ZeroBytes(word ^ stops.time_char) | ZeroBytes(word ^ stops.ctrl_z);
+}
+
 // The first byte of [p, end) that ends a run of plain text: either marker
-// or Ctrl-Z; `end` when there is none.
+// or Ctrl-Z; `end` when there is none. The next two words are tried
+// before the chunks, as the next field is often that close.
 const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char, uint8_t time_char) {
-  while (end - p >= kScanChunk && !HasStop<kScanChunk>(p, date_char, time_char)) p += kScanChunk;
-  while (end - p >= kScanSlice && !HasStop<kScanSlice>(p, date_char, time_char)) p += kScanSlice;
+  const StopWords stops{date_char * kEveryByte, time_char * kEveryByte, kCtrlZ * kEveryByte};
+  for (int i = 0; i < 2 && end - p >= kWordSize; ++i, p += kWordSize) {
+    const Word marks = StopBytes(LoadWord(p), stops);
+    if (marks != 0) return p + FirstMarked(marks);
+  }
+  while (end - p >= kScanChunk && !ChunkHasStop(p, date_char, time_char)) p += kScanChunk;
+  for (; end - p >= kWordSize; p += kWordSize) {
+    const Word marks = StopBytes(LoadWord(p), stops);
+    if (marks != 0) return p + FirstMarked(marks);
+  }
   while (p != end && !IsStop(*p, date_char, time_char)) ++p;
   return p;
 }
 
 const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
+  const Word wanted = c * kEveryByte;
+  for (; end - p >= kWordSize; p += kWordSize) {
+    const Word marks = ZeroBytes(LoadWord(p) ^ wanted);
+    if (marks != 0) return p + FirstMarked(marks);
+  }
   while (p != end && *p != c) ++p;
   return p;
 }
 
-// Keeps old field bytes for the comparison with the new field; patching
-// only counts them, as every field it meets is written back.
+// Keeps old field bytes for the comparison with the new field.
 void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
-  if (s.mode == Mode::kCheck && s.old_field_length < kFieldMax) {
+  if (s.old_field_length < kFieldMax) {
     const uint32_t room = kFieldMax - s.old_field_length;
     __builtin_memcpy(s.old_field + s.old_field_length, bytes, count < room ? count : room);
   }
@@ -182,20 +231,32 @@ void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
 
 // Drops the old text of a field up to and including its closing marker;
 // false when the file ends first. The opening marker was at in_pos - 1.
+// In place the old bytes are kept for the comparison; a field within one
+// block (nearly every one) is compared where it was read.
 bool SkipField(CopyState& s, uint8_t marker) {
   const bool keep = s.mode != Mode::kCopy;
+  const uint32_t open = s.in_pos - 1;
   s.old_field_length = 0;
-  if (keep) KeepOldField(s, &marker, 1);
+  s.old_field_bytes = s.old_field;
   for (;;) {
     const uint8_t* from = ReadBuffer + s.in_pos;
     const uint8_t* end = ReadBuffer + s.in_len;
     const uint8_t* close = FindByte(from, end, marker);
     if (close != end) {
-      if (keep) KeepOldField(s, from, static_cast<uint32_t>(close - from + 1));
-      s.in_pos = static_cast<uint32_t>(close - ReadBuffer + 1);
+      const uint32_t after = static_cast<uint32_t>(close - ReadBuffer + 1);
+      if (keep && s.old_field_length == 0) {
+        s.old_field_bytes = ReadBuffer + open;
+        s.old_field_length = after - open;
+      } else if (keep) {
+        KeepOldField(s, from, static_cast<uint32_t>(close - from + 1));
+      }
+      s.in_pos = after;
       return true;
     }
-    if (keep) KeepOldField(s, from, static_cast<uint32_t>(end - from));
+    if (keep) {
+      if (s.old_field_length == 0) KeepOldField(s, &marker, 1);
+      KeepOldField(s, from, static_cast<uint32_t>(end - from));
+    }
     s.in_pos = s.in_len;
     if (!Fill(s)) return false;
   }
@@ -205,51 +266,50 @@ bool SkipField(CopyState& s, uint8_t marker) {
 // that has fields, not once for every field: a block takes well under a
 // millisecond, far below the clock's minutes, and reading the date and time
 // for each of thousands of fields would cost more than the whole copy.
-void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker) {
+// In place they are read once for the whole file, so that checking and
+// patching agree on every field.
+void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker, uint64_t field_start) {
   const ShortString* text = &s.time_text;
+  uint64_t kind = 1;
   if (marker == marks.date_char) {
     if (!s.date_read) s.date_text = marks.date_text();
     s.date_read = true;
     text = &s.date_text;
+    kind = 0;
   } else {
     if (!s.time_read) s.time_text = marks.time_text();
     s.time_read = true;
   }
   const uint32_t length = static_cast<uint32_t>(text->Length());
-  if (s.mode != Mode::kCopy) {
-    const uint32_t framed = marks.no_marks ? length : length + 2;
-    if (framed != s.old_field_length) {
-      s.same_length = false;
-      return;
-    }
-    if (s.mode == Mode::kPatch) {
-      if (!marks.no_marks) Put(s, &marker, 1);
-      Put(s, text->Bytes(), length, true);
-      if (!marks.no_marks) Put(s, &marker, 1);
-      return;
-    }
-    // Checking: the same length, so the old bytes were all kept. Without
-    // markers the markers themselves go. Texts are a few bytes: a loop
-    // costs less than a call.
-    const uint8_t* old_text = s.old_field + (marks.no_marks ? 0 : 1);
-    bool differs = marks.no_marks;
-    for (uint32_t i = 0; i < length && !differs; ++i) differs = old_text[i] != text->Bytes()[i];
-    if (differs) s.changes = true;
-    s.written += framed;
+  if (s.mode == Mode::kCopy) {
+    if (!marks.no_marks) Put(s, &marker, 1);
+    Put(s, text->Bytes(), length);
+    if (!marks.no_marks) Put(s, &marker, 1);
     return;
   }
-  if (!marks.no_marks) Put(s, &marker, 1);
-  Put(s, text->Bytes(), length);
-  if (!marks.no_marks) Put(s, &marker, 1);
+  const uint32_t framed = marks.no_marks ? length : length + 2;
+  if (framed != s.old_field_length) {
+    s.same_length = false;
+    return;
+  }
+  s.written += framed;
+  // The same length, so the old bytes were all kept. Without markers the
+  // markers themselves go. Texts are a few bytes: a loop costs less than a
+  // call. A field that already holds its new text is left alone.
+  const uint32_t skip = marks.no_marks ? 0 : 1;
+  const uint8_t* old_text = s.old_field_bytes + skip;
+  bool differs = marks.no_marks;
+  for (uint32_t i = 0; i < length && !differs; ++i) differs = old_text[i] != text->Bytes()[i];
+  if (differs) KeepPlace(s, field_start + skip, kind, field_start);
 }
 
 // Copies the old file unchanged from `from` to its end, but for
-// `patch_count` bytes at `patch_at`, which take `patch`. Checking needs
-// none of it: the rest keeps its length, and its one patch was compared
-// by the caller.
+// `patch_count` bytes at `patch_at`, which take `patch`. In place none of
+// it is needed: the rest keeps its length, and its one patch was noted by
+// the caller.
 void PutRestFrom(CopyState& s, uint64_t from, const uint8_t* patch = nullptr, uint64_t patch_at = 0,
                  int patch_count = 0) {
-  if (s.mode == Mode::kCheck) return;
+  if (s.mode != Mode::kCopy) return;
   CheckIo(s.streams->seek(s.streams->context, from), kPlaceStampRestart);
   s.in_offset = from;
   s.in_pos = 0;
@@ -261,7 +321,7 @@ void PutRestFrom(CopyState& s, uint64_t from, const uint8_t* patch = nullptr, ui
       if (at < s.in_offset + done || at >= s.in_offset + s.in_len) continue;
       const uint32_t index = static_cast<uint32_t>(at - s.in_offset);
       Put(s, ReadBuffer + done, index - done);
-      Put(s, patch + i, 1, ReadBuffer[index] != patch[i]);
+      Put(s, patch + i, 1);
       done = index + 1;
     }
     Put(s, ReadBuffer + done, s.in_len - done);
@@ -305,11 +365,19 @@ void EndAtCtrlZ(CopyState& s) {
   // The field holds 32 bits, little-endian; a longer text gives 0.
   const uint32_t size = s.written > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(s.written);
   uint8_t field[4];
+  bool differs = false;
   for (int i = 0; i < 4; ++i) {
     field[i] = static_cast<uint8_t>(size >> (8 * i));
-    if (field[i] != record[kSauceFileSizeOffset + i]) s.changes = true;
+    s.sauce_size[i] = field[i];
+    if (field[i] != record[kSauceFileSizeOffset + i]) differs = true;
   }
-  PutRestFrom(s, tail_start, field, tail_start + length - kSauceRecordSize + kSauceFileSizeOffset, 4);
+  const uint64_t field_at = tail_start + length - kSauceRecordSize + kSauceFileSizeOffset;
+  if (differs && s.mode != Mode::kCopy) {
+    s.changes = true;
+    s.sauce_changes = true;
+    s.sauce_at = field_at;
+  }
+  PutRestFrom(s, tail_start, field, field_at, 4);
 }
 
 // The one loop of all three modes, so that patching in place and copying
@@ -339,7 +407,7 @@ void StampText(CopyState& s, const StampMarks& marks) {
       PutRestFrom(s, field_start);
       break;
     }
-    PutReplacement(s, marks, c);
+    PutReplacement(s, marks, c, field_start);
   }
   Flush(s);
 }
@@ -351,16 +419,18 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
   s.in_pos = 0;
   s.in_len = 0;
   s.out_len = 0;
-  s.out_start = 0;
   s.written = 0;
-  if (mode != Mode::kPatch) {
-    s.date_read = false;
-    s.time_read = false;
-  }
+  s.date_read = false;
+  s.time_read = false;
   s.old_field_length = 0;
+  s.old_field_bytes = s.old_field;
   s.same_length = true;
   s.changes = false;
-  s.runs = 0;
+  s.places = 0;
+  s.places_full = false;
+  s.resume_at = 0;
+  s.sauce_changes = false;
+  s.sauce_at = 0;
 }
 
 // One state for every run: it holds a few hundred bytes, too many for the
@@ -392,8 +462,21 @@ bool StampKeepsLength(const StampStreams& streams, const StampMarks& marks, bool
 }
 
 void PatchStampedText(const StampStreams& streams, const StampMarks& marks) {
-  // The texts that the check before read stay (StartState keeps them).
-  StartState(State, streams, Mode::kPatch);
-  CheckIo(streams.seek(streams.context, 0), kPlaceStampRestart);
-  StampText(State, marks);
+  // The places, texts and SAUCE size that the check before found stay.
+  CopyState& s = State;
+  s.streams = &streams;
+  s.mode = Mode::kPatch;
+  WritePlaces(s);
+  if (s.places_full) {
+    CheckIo(streams.seek(streams.context, s.resume_at), kPlaceStampRestart);
+    s.in_offset = s.resume_at;
+    s.in_pos = 0;
+    s.in_len = 0;
+    s.written = s.resume_at;  // in place the new text keeps every offset
+    StampText(s, marks);
+    WritePlaces(s);
+  }
+  if (s.sauce_changes) {
+    CheckIo(streams.write_at(streams.context, s.sauce_at, s.sauce_size, 4), kPlaceStampWrite);
+  }
 }

@@ -20,7 +20,28 @@ struct StampStreams {
   int (*seek)(void* context, uint64_t offset);
   // Overwrites `count` bytes of the old file at `offset` (in place only).
   int (*write_at)(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count);
+  // Overwrites many fields of the old file at once (in place only): for
+  // each of the `count` places, in rising order, the text
+  // `texts[place >> kFieldKindShift]` of `lengths[...]` bytes goes to byte
+  // `place & kFieldOffsetMask`.
+  int (*write_fields)(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                      const uint16_t lengths[2]);
 };
+
+// A place of write_fields: the offset in the low bits, the text's index
+// (0 the date, 1 the time) in the top one.
+constexpr int kFieldKindShift = 63;
+constexpr uint64_t kFieldOffsetMask = (uint64_t{1} << kFieldKindShift) - 1;
+
+// How many changed fields the in-place check keeps (8 bytes each, 2 MiB:
+// a field every kilobyte of a 256 MiB file), so that the file is read only
+// once. Beyond that the file is
+// read a second time from the first field not kept, once it is known to
+// keep its length. A DOS program never patches in place and keeps few.
+#ifndef QUILLO_STAMP_PLACES
+#define QUILLO_STAMP_PLACES (UINTPTR_MAX > 0xFFFFFFFFu ? 262144u : 16u)
+#endif
+constexpr uint32_t kStampPlaces = QUILLO_STAMP_PLACES;
 
 // The markers and the replacement texts, asked for afresh for every field.
 struct StampMarks {
@@ -42,13 +63,16 @@ void CopyStampedText(const StampStreams& streams, const StampMarks& marks);
 // Reads the old text once, writing nothing: true when every field's new
 // text has exactly the length of its old one, so that the new text is the
 // old one with some bytes changed in place; `changes` then tells whether
-// any byte differs at all.
+// any byte differs at all. It keeps the places of the fields that change
+// (up to kStampPlaces of them).
 bool StampKeepsLength(const StampStreams& streams, const StampMarks& marks, bool& changes);
 
-// Reads the old text from its start again and writes the fields that
-// change back in place (write_at), with the date and time texts that
-// StampKeepsLength used; for a text of which it said true, the file then
-// holds what CopyStampedText would have written.
+// Writes the fields that change back in place (write_fields, and write_at
+// for a SAUCE tail's file size), with the date and time texts that
+// StampKeepsLength used: the places it kept, then, where there were more,
+// those found by reading the old text again from the first one not kept.
+// For a text of which it said true, the file then holds what
+// CopyStampedText would have written.
 void PatchStampedText(const StampStreams& streams, const StampMarks& marks);
 
 // The longest SAUCE tail: Ctrl-Z, "COMNT" with 255 comment lines of 64

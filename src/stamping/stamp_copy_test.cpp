@@ -27,6 +27,7 @@ struct FakeFiles {
   size_t room = std::string::npos;
   int seeks = 0;
   std::vector<std::pair<uint64_t, size_t>> writes_at;  // in place: where, how many bytes
+  int field_batches = 0;
 };
 
 int FakeRead(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
@@ -65,6 +66,21 @@ int FakeWriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t 
   return 0;
 }
 
+// Many fields at once, as write_fields says.
+int FakeWriteFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                    const uint16_t lengths[2]) {
+  auto* f = static_cast<FakeFiles*>(context);
+  ++f->field_batches;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t kind = places[i] >> kFieldKindShift;
+    const uint64_t at = places[i] & kFieldOffsetMask;
+    EXPECT_TRUE(i == 0 || at > (places[i - 1] & kFieldOffsetMask)) << "places rise";
+    const int error = FakeWriteAt(context, at, texts[kind], lengths[kind]);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
 int date_calls = 0;
 ShortString CountedDate() {
   ++date_calls;
@@ -77,7 +93,7 @@ StampMarks Marks(uint8_t date_char = '~', uint8_t time_char = '`', bool no_marks
 }
 
 std::string Stamp(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt};
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields};
   CopyStampedText(streams, marks);
   return files.new_text;
 }
@@ -117,7 +133,7 @@ bool InPlaceExpected(const std::string& text, const StampMarks& marks) {
 // The in-place path: false when some field changes its length (and then
 // nothing may have been written); else the old text patched.
 bool StampInPlace(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt};
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields};
   bool changes = true;
   const std::string before = files.old_text;
   if (!StampKeepsLength(streams, marks, changes)) {
@@ -219,6 +235,25 @@ TEST(CopyStampedText, CopiesEveryOtherByteExactly) {
   EXPECT_EQ(StampAllChunks(text, Marks()), all + "~01/22/96~" + all);
 }
 
+// Markers of any byte value are found at any place in a word, among bytes
+// that differ from them in a single bit or in the high bit only.
+TEST(CopyStampedText, FindsMarkersOfAnyByteValueAtEveryAlignment) {
+  for (const int marker : {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF}) {
+    const char m = static_cast<char>(marker);
+    const char near[] = {static_cast<char>(marker ^ 0x80), static_cast<char>(marker ^ 0x01),
+                         static_cast<char>(marker ^ 0x7F), static_cast<char>(marker + 1)};
+    std::string text;
+    for (size_t gap = 0; gap < 40; ++gap) {
+      for (size_t i = 0; i < gap; ++i) text += near[(gap + i) % 4] == '\x1A' ? 'x' : near[(gap + i) % 4];
+      text += std::string(1, m) + std::string(gap % 11, near[gap % 4] == '\x1A' ? 'y' : near[gap % 4]) + m;
+    }
+    const char time_char = marker == '`' ? '~' : '`';
+    EXPECT_EQ(StampAllChunks(text, Marks(static_cast<uint8_t>(marker), static_cast<uint8_t>(time_char))),
+              Model(text, m, time_char, false))
+        << "marker " << marker;
+  }
+}
+
 // The clock is read again for every block of the old file that has a
 // field, and never for a file without fields.
 TEST(CopyStampedText, ReadsTheReplacementAgainForEveryBlockWithFields) {
@@ -302,14 +337,22 @@ TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
 }
 
 // Several megabytes, so that fields and plain text cross the loop's own
-// blocks too: in place and copied give the same bytes.
+// blocks too: in place and copied give the same bytes, and in place only
+// the fields that change are written, whether the check kept all their
+// places or, for more fields than it keeps (fields back to back), the
+// patching found the rest by reading the file again.
 TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
   std::mt19937 random(2026);
-  for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}}) {
+  const size_t beyond_kept = (kStampPlaces + 1000) * 10;
+  for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}, size_t{0}}) {
     std::string text;
-    while (text.size() < 3500000) {
-      text += std::string(random() % spacing, 'a');
-      text += random() % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+    size_t changing = 0;
+    while (text.size() < (spacing == 0 ? beyond_kept : 3500000)) {
+      text += std::string(spacing == 0 ? 0 : random() % spacing, 'a');
+      // One field in eight already holds its new text.
+      const int pick = static_cast<int>(random() % 8);
+      text += pick == 0 ? "~01/22/96~" : pick % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+      if (pick != 0) ++changing;
     }
     FakeFiles copied;
     copied.old_text = text;
@@ -321,7 +364,30 @@ TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
     EXPECT_TRUE(in_place.old_text == expected) << "fields about every " << spacing << " bytes";
     size_t written = 0;
     for (const auto& write : in_place.writes_at) written += write.second;
-    EXPECT_LT(written, text.size()) << "only the changed stretches are written";
+    EXPECT_EQ(written, changing * 8) << "only the new texts of the fields that change, spacing " << spacing;
+    EXPECT_EQ(in_place.seeks > 0, changing > kStampPlaces) << "read again only beyond the places kept";
+  }
+}
+
+// The places beyond those the check keeps are found again from the first
+// field not kept, whatever the block boundaries; with a SAUCE tail, whose
+// file size is written once.
+TEST(CopyStampedText, InPlaceBeyondTheKeptPlacesAgreesWithTheCopy) {
+  const std::string z(1, '\x1A');
+  std::string text;
+  for (size_t i = 0; i <= kStampPlaces + 3; ++i) text += i % 3 == 0 ? "`1:00 am ` " : "~1/1/1996~ ";
+  const std::string tail = z + SauceRecord(7, 0);
+  for (const size_t chunk : {size_t{65535}, size_t{7}}) {
+    FakeFiles copied;
+    copied.old_text = text + tail;
+    copied.chunk = chunk;
+    const std::string expected = Stamp(copied, Marks());
+    FakeFiles in_place;
+    in_place.old_text = text + tail;
+    in_place.chunk = chunk;
+    ASSERT_TRUE(StampInPlace(in_place, Marks()));
+    EXPECT_TRUE(in_place.old_text == expected) << "read chunk " << chunk;
+    EXPECT_EQ(in_place.writes_at.back(), std::make_pair(uint64_t{text.size() + 1 + 90}, size_t{4}));
   }
 }
 

@@ -87,6 +87,9 @@ int Seek(FileHandle handle, uint64_t offset) {
 
 // The DOS program never patches a file in place.
 int WriteAt(FileHandle, uint64_t, const void*, uint32_t) { return kAccessDenied; }
+int WriteFieldsAt(FileHandle, const uint64_t*, uint32_t, const uint8_t* const[2], const uint16_t[2]) {
+  return kAccessDenied;
+}
 
 int Close(FileHandle handle) { return Result(dos::Dos(0x3E00, 0, 0, static_cast<uint16_t>(handle))); }
 
@@ -126,6 +129,10 @@ int FinishRewrite(Rewrite& rewrite) {
   if (result == 0) result = Close(rewrite.old_file);
   if (result == 0) result = Delete(rewrite.old_place);
   return result;
+}
+
+int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
+  return Write(rewrite.new_file, buffer, count);
 }
 
 int StartInPlace(Rewrite&) { return kAccessDenied; }

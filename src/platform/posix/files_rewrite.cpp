@@ -16,16 +16,21 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
+#include <setjmp.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/codes.h"
 #include "platform/files.h"
@@ -44,6 +49,12 @@ struct Replacement {
   int fd = -1;
   bool unnamed = false;
   std::string temporary;  // the new file's name once it has one
+  // Stamping on a file system that writes the new file out when it is
+  // renamed over the old one: how much is written, and how much of that
+  // the disk was already told to write.
+  bool write_early = false;
+  uint64_t written = 0;
+  uint64_t started = 0;
 };
 
 Replacement Pending;
@@ -70,6 +81,132 @@ class HeldSignals {
 
 sigset_t BeforePatch;
 bool Patching = false;
+
+// Fields written in place go through a shared mapping of the file, a
+// window at a time: a write call costs microseconds, far more than a
+// field, and a mapping changes the pages in the system's cache just as a
+// write call does, touching only the pages that hold a field. The windows
+// start at multiples of their size, so that each holds whole page-cache
+// folios (at most 2 MiB): ext4 prepares a whole folio for the first write
+// to any page of it, and a folio cut by the window's edge would be
+// prepared again for every page, at 10 microseconds a page. A field across
+// two windows is written by a call. The window's size bounds the memory a
+// large file needs.
+constexpr uint64_t kFieldWindow = uint64_t{2} << 20;
+// Where the file cannot be mapped, fields closer together than kFieldGap
+// are read back with the bytes between them, changed in memory and written
+// back in one call (at most kFieldStretch bytes at a time); a field far
+// from others gets a call of its own.
+constexpr uint64_t kFieldGap = 16384;
+constexpr uint64_t kFieldStretch = uint64_t{1} << 20;
+// The top bit of a field's place picks its text; the rest is its offset.
+constexpr int kTextShift = 63;
+constexpr uint64_t kOffsetBits = (uint64_t{1} << kTextShift) - 1;
+
+// A page of the mapping that cannot be written (the file cut short by
+// another program meanwhile, a disk that is full for a file system that
+// must allocate even to overwrite) raises SIGBUS; the write then fails as
+// a write call would.
+sigjmp_buf FieldFault;
+void OnFieldFault(int) { siglongjmp(FieldFault, 1); }
+
+struct FieldWindow {
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+};
+FieldWindow Window;
+
+void CloseWindow() {
+  if (Window.bytes != nullptr) munmap(Window.bytes, Window.size);
+  Window = FieldWindow();
+}
+
+// Writes the fields from `first` on through windows of the file; where a
+// window cannot be mapped (-1), `first` is the first field not written.
+int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* places, uint32_t count, uint32_t& first,
+                      const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  while (first < count) {
+    const uint64_t kind = places[first] >> kTextShift;
+    const uint64_t at = places[first] & kOffsetBits;
+    const uint64_t start = at - at % kFieldWindow;
+    const uint64_t end = file_size - start > kFieldWindow ? start + kFieldWindow : file_size;
+    if (at + lengths[kind] > end) {
+      const int error = host::WriteAt(fd, at, texts[kind], lengths[kind]);
+      if (error != 0) return error;
+      ++first;
+      continue;
+    }
+    void* mapped = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
+                        static_cast<off_t>(start));
+    if (mapped == MAP_FAILED) return -1;
+    Window.bytes = static_cast<uint8_t*>(mapped);
+    Window.size = static_cast<size_t>(end - start);
+    for (; first < count; ++first) {
+      const uint64_t next_kind = places[first] >> kTextShift;
+      const uint64_t place = places[first] & kOffsetBits;
+      if (place < start || place + lengths[next_kind] > end) break;
+      std::memcpy(Window.bytes + (place - start), texts[next_kind], lengths[next_kind]);
+    }
+    CloseWindow();
+  }
+  return 0;
+}
+
+int ReadStretch(int fd, uint64_t offset, uint8_t* buffer, size_t count) {
+  while (count > 0) {
+    const ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kWriteError;  // the file was cut short meanwhile
+    buffer += n;
+    offset += static_cast<uint64_t>(n);
+    count -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Writes the `count` fields from places[0] on, which lie in one stretch.
+int WriteFieldStretch(host::FileHandle handle, const uint64_t* places, uint32_t count,
+                      const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  if (count == 1) {
+    const uint64_t kind = places[0] >> kTextShift;
+    return host::WriteAt(handle, places[0] & kOffsetBits, texts[kind], lengths[kind]);
+  }
+  static std::vector<uint8_t> stretch;
+  const uint64_t start = places[0] & kOffsetBits;
+  const uint64_t last = places[count - 1];
+  const uint64_t end = (last & kOffsetBits) + lengths[last >> kTextShift];
+  stretch.resize(static_cast<size_t>(end - start));
+  const int error = ReadStretch(handle, start, stretch.data(), stretch.size());
+  if (error != 0) return error;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t kind = places[i] >> kTextShift;
+    std::memcpy(stretch.data() + ((places[i] & kOffsetBits) - start), texts[kind], lengths[kind]);
+  }
+  return host::WriteAt(handle, start, stretch.data(), static_cast<uint32_t>(stretch.size()));
+}
+
+// The fields by calls, close ones in one stretch.
+int WriteFieldStretches(host::FileHandle handle, const uint64_t* places, uint32_t count,
+                        const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  uint32_t first = 0;
+  while (first < count) {
+    const uint64_t start = places[first] & kOffsetBits;
+    uint32_t next = first + 1;
+    for (; next < count; ++next) {
+      const uint64_t previous = places[next - 1];
+      const uint64_t at = places[next] & kOffsetBits;
+      const uint64_t end = at + lengths[places[next] >> kTextShift];
+      if (at < (previous & kOffsetBits) + lengths[previous >> kTextShift] ||
+          at - (previous & kOffsetBits) > kFieldGap || end - start > kFieldStretch) {
+        break;
+      }
+    }
+    const int error = WriteFieldStretch(handle, places + first, next - first, texts, lengths);
+    if (error != 0) return error;
+    first = next;
+  }
+  return 0;
+}
 
 std::string UniqueName(const std::string& entry) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -191,6 +328,21 @@ void SplitInto(const std::string& path, Replacement& r) {
   r.entry = path.substr(r.directory.size());
 }
 
+// ext4 and btrfs write a new file out before it replaces another by a
+// rename (so that a crash cannot leave an empty file under the name), and
+// the rename waits for all of it to be sent to the disk. Sending each
+// stretch as soon as it is written lets the disk work while the rest is
+// made, instead of after; the data and its safety are the same.
+constexpr uint64_t kWriteEarlyStretch = uint64_t{8} << 20;
+constexpr long kExt4Magic = 0xEF53;
+constexpr long kBtrfsMagic = 0x9123683E;
+
+bool WritesOutOnRename(int fd) {
+  struct statfs system;
+  if (fstatfs(fd, &system) != 0) return false;
+  return system.f_type == kExt4Magic || system.f_type == kBtrfsMagic;
+}
+
 }  // namespace
 
 namespace host {
@@ -231,8 +383,25 @@ int CreateNewText(Rewrite& rewrite) {
   struct stat old;
   if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
   const int error = MakeNewFile(Pending, &old);
-  if (error == 0) rewrite.new_file = static_cast<FileHandle>(Pending.fd);
+  if (error == 0) {
+    rewrite.new_file = static_cast<FileHandle>(Pending.fd);
+    Pending.write_early = WritesOutOnRename(Pending.fd);
+  }
   return error;
+}
+
+int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
+  const int error = Write(rewrite.new_file, buffer, count);
+  if (error != 0 || !Pending.write_early) return error;
+  Pending.written += count;
+  if (Pending.written - Pending.started >= kWriteEarlyStretch) {
+    // Only a start: the call does not wait for the disk, and a failure
+    // leaves the data to the rename as before.
+    sync_file_range(Pending.fd, static_cast<off_t>(Pending.started),
+                    static_cast<off_t>(Pending.written - Pending.started), SYNC_FILE_RANGE_WRITE);
+    Pending.started = Pending.written;
+  }
+  return 0;
 }
 
 int FinishRewrite(Rewrite& rewrite) {
@@ -246,6 +415,36 @@ int StartInPlace(Rewrite&) {
   if (!Patching) HoldEndingSignals(BeforePatch);
   Patching = true;
   return 0;
+}
+
+int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+                  const uint16_t lengths[2]) {
+  NoteFileOperation();
+  if (count == 0) return 0;
+  // In place never grows the file; the places rise, so the last ends last.
+  struct stat file;
+  const uint64_t last = places[count - 1];
+  if (fstat(handle, &file) != 0 ||
+      (last & kOffsetBits) + lengths[last >> kTextShift] > static_cast<uint64_t>(file.st_size)) {
+    return kWriteError;
+  }
+  struct sigaction on_fault = {};
+  on_fault.sa_handler = OnFieldFault;
+  sigemptyset(&on_fault.sa_mask);
+  struct sigaction before = {};
+  sigaction(SIGBUS, &on_fault, &before);
+  static uint32_t first;  // not on the stack, which the jump back from a fault leaves behind
+  first = 0;
+  int error = kWriteError;
+  if (sigsetjmp(FieldFault, 1) == 0) {
+    error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
+  } else {
+    NoteHandleFailure("write", handle, EIO);
+  }
+  CloseWindow();
+  sigaction(SIGBUS, &before, nullptr);
+  if (error != -1) return error;
+  return WriteFieldStretches(handle, places + first, count - first, texts, lengths);
 }
 
 int FinishInPlace(Rewrite& rewrite) {

@@ -146,3 +146,37 @@ TEST_F(PosixFiles, ReadOnlyDirectoryDeniesAccess) {
 }
 
 }  // namespace
+
+// Fields written in place land exactly where they belong, alone or with
+// close neighbours in one stretch, at the file's very end too; a field past
+// the end is a write error and leaves the file's length alone.
+TEST_F(PosixFiles, FieldsWrittenInPlaceLandOnlyWhereTheyBelong) {
+  const size_t size = (size_t{3} << 20) + 5;
+  std::string expected(size, '.');
+  Write("BIG.ANS", expected);
+  host::Rewrite rewrite{Path("BIG.ANS"), Name(""), host::kNoFile, host::kNoFile, false};
+  ASSERT_EQ(host::BeginRewrite(rewrite), 0);
+  ASSERT_TRUE(rewrite.in_place);
+  ASSERT_EQ(host::StartInPlace(rewrite), 0);
+  const uint8_t date[] = "01/22/96";
+  const uint8_t time[] = "2:05pm";
+  const uint8_t* const texts[2] = {date, time};
+  const uint16_t lengths[2] = {8, 6};
+  const uint64_t time_kind = uint64_t{1} << 63;
+  const uint64_t places[] = {0,
+                             (uint64_t{1} << 20) - 3,
+                             (uint64_t{1} << 20) + 100,
+                             (uint64_t{1} << 20) + 108 + time_kind,
+                             (uint64_t{1} << 20) + 16000,
+                             (uint64_t{2} << 20) - 6 + time_kind,
+                             size - 8};
+  for (const uint64_t place : places) {
+    const uint64_t at = place & ~time_kind;
+    expected.replace(at, place == at ? 8 : 6, reinterpret_cast<const char*>(place == at ? date : time));
+  }
+  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 7, texts, lengths), 0);
+  const uint64_t past_end[] = {size - 7};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, past_end, 1, texts, lengths), 101);
+  EXPECT_EQ(host::FinishInPlace(rewrite), 0);
+  EXPECT_TRUE(Read("BIG.ANS") == expected);
+}
