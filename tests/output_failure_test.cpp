@@ -42,18 +42,7 @@ Outcome RunWithOutput(Output output, const std::vector<std::string>& args, const
     dup2(output == Output::kFullDevice ? open("/dev/full", O_WRONLY) : reader_gone[1], 1);
     dup2(err[1], 2);
     if (output == Output::kClosedPipeIgnoringSigpipe) signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> words = {QUILLO_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "QUILLO_HOME=" + dir};
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    ExecQuillo(args, dir, env);
   }
   close(reader_gone[0]);  // nobody reads the output
   close(reader_gone[1]);

@@ -188,22 +188,6 @@ TEST_F(ScreenPlacement, EscapeClosesTheCalendarAtItsNotice) {
   EXPECT_FALSE(pane.Shows("Selected: "));
 }
 
-// Reads the pty until `text` appears after `from` (true) or about five
-// seconds pass.
-bool ReadUntil(int master, std::string& output, const std::string& text, size_t from = 0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (output.find(text, from) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The frame drawn after `from`: it clears the terminal and draws the
 // calendar anew.
 bool RedrawnWhole(int master, std::string& output, size_t from) {

@@ -42,22 +42,6 @@ struct PtyRun {
   termios after{};          // after it ended
 };
 
-// Reads what the program writes until `text` has appeared (true) or about
-// five seconds have passed.
-bool ReadUntil(int master, std::string& output, const std::string& text) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (output.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Raw mode comes with the first key read, just after the drawing (up to
 // five seconds on a loaded machine); gives the modes then.
 termios WaitForRawMode(int master) {
@@ -87,19 +71,6 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   tcgetattr(master, &run.after);
   close(master);
   return run;
-}
-
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* entry = readdir(d)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool SameModes(const termios& a, const termios& b) {
@@ -223,18 +194,7 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    std::vector<std::string> words = {QUILLO_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "QUILLO_HOME=" + dir};
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    ExecQuillo(args, dir, env);
   }
   usleep(static_cast<useconds_t>(delay_us));
   kill(pid, signal_number);

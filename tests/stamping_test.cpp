@@ -45,20 +45,6 @@ RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, bo
 
 Lines Shown(const RunResult& result) { return LinesAfterBanner(result); }
 
-// The names in `dir`, sorted, without "." and "..".
-Lines Entries(const std::string& dir) {
-  Lines names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* entry = readdir(d)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Stamping, BbsStampsTheAnsiScreenFirstAndKeepsTheDiskSpelling) {
   const std::string dir = StampDir();
   WriteFile(dir + "/logo.ans", "\x1b[1;33mLast update: ~01/21/96~ at `10:26 pm`\r\n");
@@ -160,7 +146,7 @@ TEST(Stamping, LeftoverFilesOfEarlierRunsAreLeftAlone) {
   EXPECT_EQ(ReadFile(sub + "/bulletin"), "~01/22/96~");
   EXPECT_EQ(ReadFile(dir + "/news.txt"), "~01/22/96~");
   for (const std::string& name : leftovers) EXPECT_EQ(ReadFile(name), "an earlier run's text") << name;
-  EXPECT_EQ(Entries(sub).size(), 4u);
+  EXPECT_EQ(DirectoryNames(sub).size(), 4u);
 }
 
 TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
@@ -181,7 +167,7 @@ TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
   chmod((dir + "/secret.txt").c_str(), 0600);  // read back as its owner, who need not be root
   EXPECT_EQ(ReadFile(dir + "/news.txt"), "~old~");
   EXPECT_EQ(ReadFile(dir + "/secret.txt"), "~old~");
-  EXPECT_EQ(Entries(dir), (Lines{"QUILLO.CFG", "news.txt", "secret.txt"}));
+  EXPECT_EQ(DirectoryNames(dir), (Lines{"QUILLO.CFG", "news.txt", "secret.txt"}));
 }
 
 // A disk that fills while the new file is written: the run ends with the
@@ -199,7 +185,7 @@ TEST(Stamping, AFullDiskKeepsTheWholeOldText) {
   EXPECT_EQ(result.status, 101) << result.err;
   EXPECT_EQ(result.err.rfind("Runtime error 101 at ", 0), 0u) << result.err;
   EXPECT_EQ(ReadFile(dir + "/big.txt"), text);
-  EXPECT_EQ(Entries(dir), (Lines{"QUILLO.CFG", "big.txt"}));
+  EXPECT_EQ(DirectoryNames(dir), (Lines{"QUILLO.CFG", "big.txt"}));
   umount2(dir.c_str(), MNT_DETACH);
 }
 
@@ -226,7 +212,7 @@ TEST(Stamping, TwoRunsAtOnceNeverLoseTheFile) {
     }
     for (int status : statuses) EXPECT_TRUE(status == 0 || status == 2 || status == 5) << status;
     EXPECT_TRUE(ReadFile(dir + "/race.txt") == stamped) << "round " << round;
-    EXPECT_EQ(Entries(dir), (Lines{"QUILLO.CFG", "race.txt"}));
+    EXPECT_EQ(DirectoryNames(dir), (Lines{"QUILLO.CFG", "race.txt"}));
   }
 }
 
@@ -308,7 +294,7 @@ std::vector<FileKind> FileKinds() {
        "link.ans", 0, true, "art/logo.ans",
        [](auto& d) {
          EXPECT_TRUE(S_ISLNK(Lstat(d + "/link.ans").st.st_mode));
-         EXPECT_EQ(Entries(d + "/art"), (Lines{"logo.ans"}));
+         EXPECT_EQ(DirectoryNames(d + "/art"), (Lines{"logo.ans"}));
        }},
       {"dangling link", [](auto& d, auto&) { symlink("nowhere.ans", (d + "/gone.ans").c_str()); }, "gone.ans", 0,
        false, "", [](auto& d) { EXPECT_FALSE(Lstat(d + "/nowhere.ans").exists); }},

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "support/run_binary.h"
 
 // Starts quillo with `args` on a new pty, in `dir`, which is also its
 // QUILLO_HOME (TERM=xterm, LANG=C); gives the child's pid and sets `master`
@@ -28,25 +32,31 @@ inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string&
     while (read(go[0], &byte, 1) < 0) {
     }
     close(go[0]);
-    if (chdir(dir.c_str()) != 0) _exit(126);
     if (output != nullptr) {
       const int fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
       close(fd);
     }
-    std::vector<std::string> words = {QUILLO_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string home = "QUILLO_HOME=" + dir;
-    std::vector<char*> envp = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C"),
-                               const_cast<char*>("TERM=xterm"), home.data(), nullptr};
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    ExecQuillo(args, dir, {"TERM=xterm"});
   }
   close(go[0]);
   if (pid > 0 && before != nullptr) tcgetattr(master, before);
   close(go[1]);  // the child goes on
   return pid;
+}
+
+// Reads the pty until `text` appears after `from` (true) or about five
+// seconds pass.
+inline bool ReadUntil(int master, std::string& output, const std::string& text, size_t from = 0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (output.find(text, from) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
 }

@@ -35,3 +35,10 @@ std::vector<std::string> FrozenClockEnv(const std::string& when);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
+// The names in `dir`, sorted, without "." and "..".
+std::vector<std::string> DirectoryNames(const std::string& dir);
+// In a forked child: becomes the built quillo with `args`, in `dir` (also
+// its QUILLO_HOME, LANG=C), with `env` added to its environment; the
+// child's standard files are the caller's to set first.
+[[noreturn]] void ExecQuillo(const std::vector<std::string>& args, const std::string& dir,
+                             const std::vector<std::string>& env = {});
