@@ -39,11 +39,14 @@ bool EndsProgram(Body body, int32_t* code = nullptr) {
   return false;
 }
 
-// A fresh directory under /tmp for one fuzz process, made QUILLO_HOME, so
-// that the configuration and the error log of the runs stay there.
+// A fresh directory under $TMPDIR (scripts/fuzz gives each target a
+// scratch one it removes afterwards) or /tmp for one fuzz process, made
+// QUILLO_HOME, so that the configuration and the error log of the runs
+// stay there.
 inline std::string MakeFuzzDirectory() {
-  char pattern[] = "/tmp/quillo-fuzz-XXXXXX";
-  const char* directory = mkdtemp(pattern);
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quillo-fuzz-XXXXXX";
+  const char* directory = mkdtemp(pattern.data());
   if (directory == nullptr) std::abort();
   setenv("QUILLO_HOME", directory, 1);
   return std::string(directory) + "/";
