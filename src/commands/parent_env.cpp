@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kMidBlock = 0x4D;   // "M": another block follows
-constexpr uint8_t kLastBlock = 0x5A;  // "Z": the last block of the chain
-constexpr uint16_t kMcbOwner = 1;
-constexpr uint16_t kMcbSize = 3;
-constexpr uint16_t kPspParent = 0x16;
-constexpr uint16_t kPspEnvironment = 0x2C;
 // The largest block whose every byte a 16-bit offset reaches.
 constexpr uint16_t kLargestParagraphs = 0x0FFF;
 constexpr uint32_t kTopSegment = 0xFFFF;

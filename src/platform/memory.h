@@ -6,6 +6,17 @@
 
 #include <cstdint>
 
+// The layout of DOS memory that both the hosts and the environment editor
+// read: a memory control block's signature, owner and size (paragraphs),
+// and the PSP fields that lead to the parent and to the environment.
+constexpr uint8_t kMidBlock = 0x4D;   // "M": another block follows
+constexpr uint8_t kLastBlock = 0x5A;  // "Z": the last block of the chain
+constexpr uint16_t kMcbOwner = 1;
+constexpr uint16_t kMcbSize = 3;
+constexpr uint16_t kPspParagraphs = 0x10;
+constexpr uint16_t kPspParent = 0x16;
+constexpr uint16_t kPspEnvironment = 0x2C;
+
 namespace host {
 
 // Reads outside the memory the host provides give 0; writes there are

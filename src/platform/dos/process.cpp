@@ -5,11 +5,11 @@
 
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_host.h"
+#include "platform/memory.h"
 #include "platform/speaker.h"
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;
 constexpr uint16_t kPspTail = 0x80;
 // DOS cut the directory part of a path to 67 characters.
 constexpr int kDirectoryWidth = 67;

@@ -4,10 +4,10 @@
 
 #include "platform/dos/dos_calls.h"
 #include "platform/dos/dos_host.h"
+#include "platform/memory.h"
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;
 // The case-mapping routine's far pointer in the country information.
 constexpr int kCaseMapOffset = 0x12;
 

@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kMidBlock = 0x4D;   // "M": another block follows
-constexpr uint8_t kLastBlock = 0x5A;  // "Z": the last block of the chain
-constexpr uint16_t kPspParagraphs = 0x10;
-constexpr uint16_t kPspParent = 0x16;
-constexpr uint16_t kPspEnvironment = 0x2C;
 constexpr char kShellEnvVariable[] = "QUILLO_SHELL_ENV";
 
 // The shell's environment file and the block it fills.
