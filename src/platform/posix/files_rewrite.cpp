@@ -223,11 +223,14 @@ std::string UniqueName(const std::string& entry) {
   return "." + entry + suffix;
 }
 
+// Throws the new file away; errno stays that of the failure that led here.
 void Discard(Replacement& r) {
+  const int failure = errno;
   if (r.fd >= 0) close(r.fd);
   if (!r.temporary.empty()) unlinkat(r.directory_fd, r.temporary.c_str(), 0);
   if (r.directory_fd >= 0) close(r.directory_fd);
   r = Replacement();
+  errno = failure;
 }
 
 // Gives the new file the old one's owner, group and mode. Where the owner
@@ -274,6 +277,7 @@ int MakeNewFile(Replacement& r, const struct stat* old) {
     return error;
   }
   if (r.fd > INT16_MAX) {
+    errno = EMFILE;
     Discard(r);
     return kTooManyOpenFiles;  // beyond a DOS handle
   }
@@ -344,6 +348,30 @@ bool WritesOutOnRename(int fd) {
 }
 
 }  // namespace
+
+namespace posix_files {
+
+bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count) {
+  Replacement r;
+  SplitInto(target, r);
+  struct stat old;
+  const bool replaces = stat(target.c_str(), &old) == 0;
+  if (MakeNewFile(r, replaces ? &old : nullptr) != 0) return false;
+  while (count > 0) {
+    const ssize_t n = write(r.fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      Discard(r);
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return PutInPlace(r) == 0;
+}
+
+}  // namespace posix_files
 
 namespace host {
 

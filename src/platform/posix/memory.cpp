@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/posix/posix_internal.h"
 
 namespace {
 
@@ -131,18 +132,6 @@ bool ReadShellFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return ok;
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The file a write-back replaces: the one a symbolic link leads to.
 std::string ReplaceTarget(const std::string& path) {
   std::string target = path;
@@ -195,28 +184,7 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   // A file the user may not write is not replaced either, though the
   // directory would take a new one.
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return false;
-  const std::string directory = DirectoryOf(target);
-  std::string temporary = directory + "." + target.substr(directory.size()) + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  int failure = 0;
-  struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
-    if (fchmod(fd, st.st_mode & 07777) != 0) failure = errno;
-    // Keeping the group may be refused to an ordinary user; the file then
-    // belongs to the user who ran the shell, which is who wrote it.
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-    }
-  }
-  if (failure == 0 && !WriteAll(fd, bytes.data(), bytes.size())) failure = errno;
-  if (close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    unlink(temporary.c_str());
-    errno = failure;
-    return false;
-  }
-  return true;
+  return posix_files::ReplaceWithBytes(target, bytes.data(), bytes.size());
 }
 
 }  // namespace

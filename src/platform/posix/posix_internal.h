@@ -1,6 +1,7 @@
 // What the POSIX host's modules share among themselves (not for the core).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,3 +98,12 @@ void NoteFileClosed(int fd);
 // "quillo: cannot create /x/QUILLO.ERR: Permission denied (...)", or empty
 // when the last file operation did not fail.
 std::string FileFailureLine();
+
+namespace posix_files {
+// Replaces the file `target` (a host path, links already followed) with
+// `count` bytes: a new file in its directory, with its mode, owner and
+// group, renamed over it, so the name holds the old bytes or the new ones
+// at every moment. False with errno set when it cannot be done; the old
+// file is then as it was.
+bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count);
+}  // namespace posix_files
