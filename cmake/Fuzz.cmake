@@ -16,7 +16,7 @@ add_compile_definitions(QUILLO_STAMP_PLACES=4u)
 
 set(QUILLO_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
-foreach(lib IN LISTS QUILLO_CORE_LIBS ITEMS quillo_posix quillo_posix_test_controls)
+foreach(lib IN LISTS QUILLO_CORE_LIBS ITEMS quillo_platform_common quillo_posix quillo_posix_test_controls)
   get_target_property(kind ${lib} TYPE)
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
     target_compile_options(${lib} PRIVATE ${QUILLO_FUZZ_FLAGS})

@@ -58,7 +58,7 @@ function(quillo_missing_for dir out)
   set(${out} ${missing} PARENT_SCOPE)
 endfunction()
 
-set(test_dirs ${QUILLO_SUBSYSTEMS} platform/posix e2e)
+set(test_dirs ${QUILLO_SUBSYSTEMS} platform/common platform/posix e2e)
 set(skipped_tests)
 set(skipped_packages)
 set(buildable_dirs)

@@ -3,7 +3,7 @@
 // come.
 #include <cstdlib>
 
-#include "platform/posix/key_decoder.h"
+#include "platform/common/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uint16_t kCodePages[] = {437, 866};

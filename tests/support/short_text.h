@@ -1,4 +1,4 @@
 // ShortString to and from std::string, for test expectations that print.
 #pragma once
 
-#include "platform/posix/text_conversion.h"
+#include "platform/common/text_conversion.h"

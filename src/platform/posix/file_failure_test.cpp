@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/test_controls.h"
-#include "platform/posix/text_conversion.h"
+#include "platform/common/text_conversion.h"
 #include "platform/process.h"
 #include "support/run_binary.h"
 

@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/text_conversion.h"
+#include "platform/common/text_conversion.h"
 
 using posix_files::DirectoryPart;
 using posix_files::DosError;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/input.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/common/key_decoder.h"
 #include "platform/posix/posix_internal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
-#include "platform/posix/text_conversion.h"
+#include "platform/common/text_conversion.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/posix/memory_image.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
-#include "platform/posix/text_conversion.h"
+#include "platform/common/text_conversion.h"
 #include "platform/process.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/posix/posix_internal.h"
-#include "platform/posix/screen_render.h"
+#include "platform/common/screen_render.h"
 #include "platform/video.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/screen_render.h"
+#include "platform/common/screen_render.h"
 
 #include <gtest/gtest.h>
 

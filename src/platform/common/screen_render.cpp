@@ -1,7 +1,7 @@
 // Drawing the PC screen on an ANSI/VT terminal and writing it as text.
-#include "platform/posix/screen_render.h"
+#include "platform/common/screen_render.h"
 
-#include "platform/posix/code_page.h"
+#include "platform/common/code_page.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // xterm's keys as the PC BIOS reported them: scan codes for the extended
 // keys (with their Shift, Ctrl and Alt forms), characters of the active
 // code page for text.
-#include "platform/posix/key_decoder.h"
+#include "platform/common/key_decoder.h"
 
-#include "platform/posix/code_page.h"
+#include "platform/common/code_page.h"
 #include "platform/video.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/posix/code_page.h"
+#include "platform/common/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The 256-entry tables of the two code pages. A converter library would
 // treat 01h-1Fh and 7Fh as control characters; the PC's screen shows them
 // as glyphs, so the tables are the program's own.
-#include "platform/posix/code_page.h"
+#include "platform/common/code_page.h"
 
 namespace {
 
