@@ -145,7 +145,7 @@ bool Fill(CopyState& s) {
 // test that has no branch per byte, which the compiler turns into compares
 // of many bytes at once; a screen file has a field about every kilobyte,
 // a dense one every few words.
-using Word = unsigned long;  // 64 bits on a 64-bit host, 32 in the DOS program
+using Word = uintptr_t;  // the machine word: 64 bits on a 64-bit host (Windows too), 32 in the DOS program
 constexpr Word kEveryByte = ~Word{0} / 0xFF;  // 0x01 in every byte
 constexpr Word kLowBits = kEveryByte * 0x7F;
 constexpr long kWordSize = sizeof(Word);
