@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/posix/posix_internal.h"
 #include "platform/video.h"
@@ -47,7 +49,14 @@ volatile sig_atomic_t mouse_reporting = 0;
 volatile sig_atomic_t drawn = 0;
 char cursor_bytes[32];
 volatile sig_atomic_t cursor_length = 0;
+// The cursor below the picture, for a signal that ends or stops the run.
+char below_bytes[32];
+volatile sig_atomic_t below_length = 0;
 volatile sig_atomic_t redraw_wanted = 0;
+// What a stop (Ctrl-Z) put back, to be set up again on continuing.
+volatile sig_atomic_t resume_raw = 0;
+volatile sig_atomic_t resume_mouse = 0;
+volatile sig_atomic_t resume_drawn = 0;
 // A byte here wakes a wait for keys when a redraw is wanted: a signal that
 // comes just before the wait begins would not interrupt it.
 int wake_pipe[2] = {-1, -1};
@@ -131,8 +140,10 @@ void Append(char* buffer, size_t& length, size_t capacity, const char* bytes, si
 }
 
 // Async-signal-safe: tcsetattr(3) first, which never waits for the
-// terminal's output, then one bounded write.
-void PutModesBack() {
+// terminal's output, then one bounded write. At the program's end the
+// cursor stands where the screen's cursor stands; for a signal it goes
+// below the picture, where the shell's words will not overprint it.
+void PutModesBack(bool below) {
   if (raw_mode) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     raw_mode = 0;
@@ -144,7 +155,11 @@ void PutModesBack() {
     mouse_reporting = 0;
   }
   if (drawn) {
-    Append(bytes, length, sizeof bytes, cursor_bytes, static_cast<size_t>(cursor_length));
+    if (below && below_length > 0) {
+      Append(bytes, length, sizeof bytes, below_bytes, static_cast<size_t>(below_length));
+    } else {
+      Append(bytes, length, sizeof bytes, cursor_bytes, static_cast<size_t>(cursor_length));
+    }
     Append(bytes, length, sizeof bytes, kModesBack, sizeof kModesBack - 1);
     drawn = 0;
   }
@@ -153,7 +168,7 @@ void PutModesBack() {
 
 void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
   const int saved_errno = errno;
-  PutModesBack();
+  PutModesBack(true);
   // End as the signal would have ended us, so the shell sees 128 + n: the
   // signal is blocked in here and comes again as soon as we return.
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
@@ -171,14 +186,20 @@ void WantRedraw() {
   }
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was; on `fg` the keyboard
-// and mouse modes return and the screen is drawn again.
+void ForgetResume() {
+  resume_raw = 0;
+  resume_mouse = 0;
+  resume_drawn = 0;
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was, the cursor below the
+// picture; continuing sets it up again (OnContinue).
 void OnStop(int) {
   const int saved_errno = errno;
-  const sig_atomic_t was_raw = raw_mode;
-  const sig_atomic_t was_mouse = mouse_reporting;
-  const sig_atomic_t was_drawn = drawn;
-  PutModesBack();
+  if (raw_mode) resume_raw = 1;
+  if (mouse_reporting) resume_mouse = 1;
+  if (drawn) resume_drawn = 1;
+  PutModesBack(true);
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);
   stop.sa_handler = SIG_DFL;
@@ -190,14 +211,34 @@ void OnStop(int) {
   raise(SIGTSTP);  // stopped here until the shell continues us
   stop.sa_handler = OnStop;
   sigaction(SIGTSTP, &stop, nullptr);
-  if (was_raw && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
-  if (was_mouse) {
-    WriteText(kMouseOn);
-    mouse_reporting = 1;
-  }
-  if (was_drawn) {
-    drawn = 1;
-    WantRedraw();
+  errno = saved_errno;
+}
+
+// Whether our process group has the terminal: one continued in the
+// background (`bg`) leaves it to the shell until it is brought back.
+bool InForeground() {
+  const int fd = stdin_terminal ? STDIN_FILENO : draw_fd;
+  return fd >= 0 && tcgetpgrp(fd) == getpgrp();
+}
+
+// Every continue, after Ctrl-Z or after a stop from outside (`kill -STOP`,
+// which no program can catch, and then `fg`): the shell has set the
+// terminal up for itself meanwhile, so the keyboard and mouse modes the
+// program used are set again and the screen is drawn again whole (which
+// also hides the cursor and turns wrapping off again).
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (InForeground()) {
+    if ((raw_mode || resume_raw) && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
+    if (mouse_reporting || resume_mouse) {
+      WriteText(kMouseOn);
+      mouse_reporting = 1;
+    }
+    if (drawn || resume_drawn) {
+      drawn = 1;
+      WantRedraw();
+    }
+    ForgetResume();
   }
   errno = saved_errno;
 }
@@ -209,7 +250,7 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-void RestoreAtExit() { PutModesBack(); }
+void RestoreAtExit() { PutModesBack(false); }
 
 // A stack of its own for the signal handlers, so that even a stack
 // overflow puts the terminal back; kept when one is set up already (a
@@ -254,6 +295,8 @@ void CatchSignals() {
   action.sa_handler = OnResize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
   struct sigaction old_stop;
   if (stdin_terminal && sigaction(SIGTSTP, nullptr, &old_stop) == 0 && old_stop.sa_handler != SIG_IGN) {
     action.sa_handler = OnStop;
@@ -302,17 +345,90 @@ void StartDrawing(int fd) {
   redraw_wanted = 0;
 }
 
+bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// Whether the terminal database holds `name`, looked up where curses looks
+// (TERMINFO, ~/.terminfo, TERMINFO_DIRS, the system's directories), under
+// the entry's first letter or its hexadecimal code. Without any database
+// on the system, the families that understand ANSI sequences count.
+bool InTerminalDatabase(const std::string& name) {
+  std::vector<std::string> dirs;
+  if (const char* own = std::getenv("TERMINFO"); own != nullptr && own[0] != '\0') dirs.emplace_back(own);
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    dirs.push_back(std::string(home) + "/.terminfo");
+  }
+  const char* kSystem[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo",
+                           "/usr/share/lib/terminfo", "/usr/local/share/terminfo"};
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr) {
+    std::string all = list;
+    for (size_t start = 0; start <= all.size();) {
+      size_t end = all.find(':', start);
+      if (end == std::string::npos) end = all.size();
+      const std::string dir = all.substr(start, end - start);
+      if (dir.empty()) {
+        dirs.insert(dirs.end(), std::begin(kSystem), std::end(kSystem));
+      } else {
+        dirs.push_back(dir);
+      }
+      start = end + 1;
+    }
+  }
+  dirs.insert(dirs.end(), std::begin(kSystem), std::end(kSystem));
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  bool any_database = false;
+  for (const std::string& dir : dirs) {
+    if (!Exists(dir)) continue;
+    any_database = true;
+    if (Exists(dir + "/" + name[0] + "/" + name) || Exists(dir + "/" + hex + "/" + name)) return true;
+  }
+  if (any_database) return false;
+  for (const char* family : {"xterm", "screen", "tmux", "rxvt", "linux", "vt100", "vt102", "vt220", "ansi"}) {
+    if (name.rfind(family, 0) == 0) return true;
+  }
+  return false;
+}
+
+// TERM, with its control characters as '?', for a message.
+std::string ShownName(const char* term) {
+  std::string name = term;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return name;
+}
+
+// The answer of TerminalTypeProblem, worked out once.
+const std::string& TypeProblem() {
+  static const std::string problem = [] {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || term[0] == '\0') return std::string("TERM is not set");
+    const std::string name = term;
+    if (name == "dumb") return std::string("TERM=dumb cannot show a screen");
+    if (name.find('/') != std::string::npos || name[0] == '.' || !InTerminalDatabase(name)) {
+      return "TERM=" + ShownName(term) + " is not in the terminal database";
+    }
+    return std::string();
+  }();
+  return problem;
+}
+
 }  // namespace
+
+std::string TerminalTypeProblem() { return TypeProblem(); }
 
 void StartTerminal() {
   stdout_terminal = isatty(STDOUT_FILENO) == 1;
   stdin_terminal = isatty(STDIN_FILENO) == 1;
   if (stdin_terminal) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+  ChooseTerminalCharset();
   // A terminal smaller than the PC screen gets the transcript instead of
-  // a clipped picture.
+  // a clipped picture; so does one whose type does not say it can show
+  // one (an editor's shell buffer with TERM=dumb).
   int columns = host::kScreenColumns, rows = host::kScreenRows;
   if (stdout_terminal) SizeOf(STDOUT_FILENO, columns, rows);
-  if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows) {
+  if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows &&
+      TerminalTypeProblem().empty()) {
     StartDrawing(STDOUT_FILENO);
   }
 }
@@ -320,7 +436,7 @@ void StartTerminal() {
 int RedrawWakeFd() { return wake_pipe[0]; }
 
 void DrawForPerson() {
-  if (draw_fd >= 0 || !stdin_terminal) return;
+  if (draw_fd >= 0 || !stdin_terminal || !TerminalTypeProblem().empty()) return;
   if (stdout_terminal) {
     StartDrawing(STDOUT_FILENO);
     return;
@@ -380,15 +496,24 @@ void SetMouseReporting(bool on) {
   WriteToTerminal(on ? kMouseOn : kMouseOff);
 }
 
-void NoteTerminalDrawn(const std::string& cursor_sequence) {
+void NoteTerminalDrawn(const std::string& cursor_sequence, const std::string& below_sequence) {
+  // The length goes to 0 while the bytes change, so that a signal in
+  // between writes nothing half-changed.
   cursor_length = 0;
-  const size_t length = cursor_sequence.size() < sizeof cursor_bytes ? cursor_sequence.size() : 0;
+  size_t length = cursor_sequence.size() < sizeof cursor_bytes ? cursor_sequence.size() : 0;
   std::memcpy(cursor_bytes, cursor_sequence.data(), length);
   cursor_length = static_cast<sig_atomic_t>(length);
+  below_length = 0;
+  length = below_sequence.size() < sizeof below_bytes ? below_sequence.size() : 0;
+  std::memcpy(below_bytes, below_sequence.data(), length);
+  below_length = static_cast<sig_atomic_t>(length);
   drawn = 1;
 }
 
-void RestoreTerminal() { PutModesBack(); }
+void RestoreTerminal() {
+  PutModesBack(false);
+  ForgetResume();
+}
 
 bool TakeRedrawWanted() {
   // The wakes go first: one that comes after this still wakes the next
