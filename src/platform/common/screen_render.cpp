@@ -123,9 +123,9 @@ std::string CursorBelowPicture(const TerminalPicture& picture) {
     }
   }
   if (last == 0) return "\x1b[0m" + CursorTo(1, 1);
-  // From the last row, a line feed: below it, scrolling when it is the
-  // terminal's last.
-  return "\x1b[0m" + CursorTo(1, last) + "\r\n";
+  // From the last row's first column, a line feed: below it (scrolling
+  // when it is the terminal's last), with or without the terminal adding CR.
+  return "\x1b[0m" + CursorTo(1, last) + "\n";
 }
 
 char AsciiStandIn(uint32_t character) {

@@ -87,7 +87,12 @@ bool Fetch(int timeout_ms) {
     in.ended = true;
     return false;
   }
-  in.pending.append(buffer, static_cast<size_t>(n));
+  // A terminal types in its own character set; a pipe or a file gives UTF-8.
+  if (StdinIsTerminal()) {
+    in.pending += TerminalBytesToUtf8(buffer, static_cast<size_t>(n));
+  } else {
+    in.pending.append(buffer, static_cast<size_t>(n));
+  }
   return true;
 }
 

@@ -48,11 +48,13 @@ bool TakeRedrawWanted();
 int RedrawWakeFd();
 
 // The terminal's character set (terminal_charset.cpp), from the locale;
-// chosen once at the start.
+// chosen once, when the terminal is first drawn on or read raw.
 void ChooseTerminalCharset();
 // How a character is written to the terminal.
 AppendCharacter TerminalAppend();
-bool TerminalIsUtf8();
+// Keys typed in the terminal's character set, as UTF-8 (unchanged where it
+// is UTF-8 or ASCII).
+std::string TerminalBytesToUtf8(const char* bytes, size_t count);
 
 // Screen (video.cpp).
 uint16_t ActiveCodePage();

@@ -192,6 +192,39 @@ void ForgetResume() {
   resume_drawn = 0;
 }
 
+// Whether our process group has the terminal: one continued in the
+// background (`bg`) leaves it to the shell until it is brought back.
+bool InForeground() {
+  const int fd = stdin_terminal ? STDIN_FILENO : draw_fd;
+  return fd >= 0 && tcgetpgrp(fd) == getpgrp();
+}
+
+// Every continue, after Ctrl-Z or after a stop from outside (`kill -STOP`,
+// which no program can catch, and then `fg`): the shell has set the
+// terminal up for itself meanwhile, so the keyboard and mouse modes the
+// program used are set again and the screen is drawn again whole (which
+// also hides the cursor and turns wrapping off again).
+void SetUpAgain() {
+  if (InForeground()) {
+    if ((raw_mode || resume_raw) && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
+    if (mouse_reporting || resume_mouse) {
+      WriteText(kMouseOn);
+      mouse_reporting = 1;
+    }
+    if (drawn || resume_drawn) {
+      drawn = 1;
+      WantRedraw();
+    }
+    ForgetResume();
+  }
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  SetUpAgain();
+  errno = saved_errno;
+}
+
 // Ctrl-Z: the shell gets its terminal back as it was, the cursor below the
 // picture; continuing sets it up again (OnContinue).
 void OnStop(int) {
@@ -211,35 +244,9 @@ void OnStop(int) {
   raise(SIGTSTP);  // stopped here until the shell continues us
   stop.sa_handler = OnStop;
   sigaction(SIGTSTP, &stop, nullptr);
-  errno = saved_errno;
-}
-
-// Whether our process group has the terminal: one continued in the
-// background (`bg`) leaves it to the shell until it is brought back.
-bool InForeground() {
-  const int fd = stdin_terminal ? STDIN_FILENO : draw_fd;
-  return fd >= 0 && tcgetpgrp(fd) == getpgrp();
-}
-
-// Every continue, after Ctrl-Z or after a stop from outside (`kill -STOP`,
-// which no program can catch, and then `fg`): the shell has set the
-// terminal up for itself meanwhile, so the keyboard and mouse modes the
-// program used are set again and the screen is drawn again whole (which
-// also hides the cursor and turns wrapping off again).
-void OnContinue(int) {
-  const int saved_errno = errno;
-  if (InForeground()) {
-    if ((raw_mode || resume_raw) && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
-    if (mouse_reporting || resume_mouse) {
-      WriteText(kMouseOn);
-      mouse_reporting = 1;
-    }
-    if (drawn || resume_drawn) {
-      drawn = 1;
-      WantRedraw();
-    }
-    ForgetResume();
-  }
+  // A process group no shell controls (orphaned) is not stopped at all,
+  // and no continue comes.
+  if (resume_raw || resume_mouse || resume_drawn) SetUpAgain();
   errno = saved_errno;
 }
 
@@ -339,6 +346,7 @@ void ArmRestore() {
 
 void StartDrawing(int fd) {
   ArmRestore();
+  ChooseTerminalCharset();
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   draw_fd = fd;
   restore_fd = OpenNonBlocking(fd);
@@ -421,7 +429,6 @@ void StartTerminal() {
   stdout_terminal = isatty(STDOUT_FILENO) == 1;
   stdin_terminal = isatty(STDIN_FILENO) == 1;
   if (stdin_terminal) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
-  ChooseTerminalCharset();
   // A terminal smaller than the PC screen gets the transcript instead of
   // a clipped picture; so does one whose type does not say it can show
   // one (an editor's shell buffer with TERM=dumb).
@@ -477,6 +484,7 @@ void TerminalSize(int& columns, int& rows) {
 void EnterRawMode() {
   if (!stdin_terminal || !have_saved_modes || raw_mode) return;
   ArmRestore();
+  ChooseTerminalCharset();
   struct termios& raw = raw_modes;
   raw = saved_modes;
   // Bytes as typed, no echo, no line editing. Ctrl-C and Ctrl-Z are keys,

@@ -20,10 +20,12 @@
 namespace {
 
 struct Charset {
+  bool chosen = false;
   std::string name;
   bool utf8 = true;
   bool ascii = false;
   iconv_t to_charset = reinterpret_cast<iconv_t>(-1);
+  iconv_t from_charset = reinterpret_cast<iconv_t>(-1);
   std::unordered_map<uint32_t, std::string> known;
 };
 
@@ -102,16 +104,41 @@ void AppendInCharset(std::string& text, uint32_t character) {
 
 void ChooseTerminalCharset() {
   Charset& set = TheCharset();
+  if (set.chosen) return;
+  set.chosen = true;
   set.name = LocaleCodeset();
   set.utf8 = Named(set.name, "UTF-8") || Named(set.name, "utf8");
   set.ascii = !set.utf8 && (set.name.empty() || Named(set.name, "ANSI_X3.4-1968") || Named(set.name, "ASCII") ||
                             Named(set.name, "US-ASCII") || Named(set.name, "646"));
-  if (set.to_charset != reinterpret_cast<iconv_t>(-1)) iconv_close(set.to_charset);
-  set.to_charset = reinterpret_cast<iconv_t>(-1);
-  if (!set.utf8 && !set.ascii) set.to_charset = iconv_open(set.name.c_str(), "UTF-32LE");
-  set.known.clear();
+  if (!set.utf8 && !set.ascii) {
+    set.to_charset = iconv_open(set.name.c_str(), "UTF-32LE");
+    set.from_charset = iconv_open("UTF-32LE", set.name.c_str());
+  }
+}
+
+std::string TerminalBytesToUtf8(const char* bytes, size_t count) {
+  Charset& set = TheCharset();
+  if (set.from_charset == reinterpret_cast<iconv_t>(-1)) return std::string(bytes, count);
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      text += bytes[i];
+      continue;
+    }
+    // One byte is one character in the sets that get here; a byte that is
+    // none (or starts a longer one) is dropped.
+    char in = bytes[i];
+    unsigned char out[4];
+    char* in_at = &in;
+    char* out_at = reinterpret_cast<char*>(out);
+    size_t in_left = 1, out_left = sizeof out;
+    iconv(set.from_charset, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(set.from_charset, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1) || out_left != 0) {
+      continue;
+    }
+    AppendUtf8(text, static_cast<uint32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24));
+  }
+  return text;
 }
 
 AppendCharacter TerminalAppend() { return TheCharset().utf8 ? AppendUtf8 : AppendInCharset; }
-
-bool TerminalIsUtf8() { return TheCharset().utf8; }
