@@ -160,7 +160,7 @@ class CalendarInTmux : public ::testing::Test {
   void SetUp() override {
     if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     directory_ = MakeTempDir();
-    socket_ = directory_ + "/tmux.socket";
+    socket_ = directory_ + "/tmux.sock";  // none left in /tmp/tmux-UID
     WriteFile(directory_ + "/QUILLO.CFG", "");
   }
   void TearDown() override {
