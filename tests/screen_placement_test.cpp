@@ -322,7 +322,8 @@ TEST(TerminalType, WithoutAScreenTerminalThereIsTheTranscriptOrAMessage) {
 // A terminal that is not UTF-8 gets its own character set: a Latin-1 one
 // the accented letters as Latin-1 bytes, plain ASCII a ? for them; both
 // the box in + - |. Never a UTF-8 sequence, whose bytes such a terminal
-// shows as several characters, some of them C1 controls it acts on.
+// shows as several characters, some of them C1 controls it acts on; not
+// in the text written instead of the screen either (TERM=dumb here).
 TEST(TerminalCharset, ALatinOneOrAsciiTerminalGetsItsOwnBytes) {
   const std::string locales = MakeTempDir();
   const bool latin1 = std::system(("localedef -i fr_FR -f ISO-8859-1 " + locales +
@@ -332,16 +333,18 @@ TEST(TerminalCharset, ALatinOneOrAsciiTerminalGetsItsOwnBytes) {
     std::string year;  // the last word of the French day-of-year label
     bool ascii;
   };
-  std::vector<Charset> charsets = {{{"TERM=xterm", "COUNTRY=033"}, "l'Ann?e", true}};
+  std::vector<Charset> charsets = {{{"COUNTRY=033"}, "l'Ann?e", true}};
   if (latin1) {
-    charsets.push_back({{"TERM=xterm", "COUNTRY=033", "LOCPATH=" + locales, "LC_ALL=fr_FR.ISO-8859-1"},
+    charsets.push_back({{"COUNTRY=033", "LOCPATH=" + locales, "LC_ALL=fr_FR.ISO-8859-1"},
                         "l'Ann\xe9" "e", false});
   } else {
     std::printf("Latin-1 not tried: localedef cannot make fr_FR.ISO-8859-1 here\n");
   }
   for (const Charset& charset : charsets) {
     SCOPED_TRACE(charset.env.back());
-    const PtyResult run = RunOnPty({"CALENDAR"}, charset.env, "\x1b[?1000h", "\x1b");
+    std::vector<std::string> env = charset.env;
+    env.push_back("TERM=xterm");
+    const PtyResult run = RunOnPty({"CALENDAR"}, env, "\x1b[?1000h", "\x1b");
     std::string text;  // the bytes without the escape sequences
     for (size_t i = 0; i < run.output.size(); ++i) {
       if (run.output[i] != '\x1b') {
@@ -359,14 +362,20 @@ TEST(TerminalCharset, ALatinOneOrAsciiTerminalGetsItsOwnBytes) {
     }
     EXPECT_NE(text.find("+--------Quillo Calendar--------+"), std::string::npos) << text;
     EXPECT_NE(text.find("|"), std::string::npos);
-    for (const char c : run.output) {
-      const auto byte = static_cast<unsigned char>(c);
-      ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a C1 control or UTF-8 continuation byte";
-      if (charset.ascii) {
-        ASSERT_LT(byte, 0x80) << "ASCII only";
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 100) << run.status;
+    // A file name with an accent, shown in the messages of the transcript.
+    env.back() = "TERM=dumb";
+    const PtyResult transcript = RunOnPty({"TEXT", "caf\xc3\xa9.txt"}, env);
+    EXPECT_NE(transcript.output.find("CAF"), std::string::npos) << transcript.output;
+    for (const std::string& output : {run.output, transcript.output}) {
+      for (const char c : output) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a C1 control or UTF-8 continuation byte in " << output;
+        if (charset.ascii) {
+          ASSERT_LT(byte, 0x80) << "ASCII only: " << output;
+        }
       }
     }
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 100) << run.status;
   }
 }
 

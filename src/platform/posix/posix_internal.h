@@ -52,6 +52,8 @@ int RedrawWakeFd();
 void ChooseTerminalCharset();
 // How a character is written to the terminal.
 AppendCharacter TerminalAppend();
+// UTF-8 text in the terminal's character set (chosen here if it was not).
+std::string Utf8ForTerminal(const std::string& text);
 // Keys typed in the terminal's character set, as UTF-8 (unchanged where it
 // is UTF-8 or ASCII).
 std::string TerminalBytesToUtf8(const char* bytes, size_t count);

@@ -116,6 +116,28 @@ void ChooseTerminalCharset() {
   }
 }
 
+std::string Utf8ForTerminal(const std::string& text) {
+  ChooseTerminalCharset();
+  if (TheCharset().utf8) return text;
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    // The program's own text: well-formed UTF-8.
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length && i + k < text.size(); ++k) {
+      character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (character < 0x20) {
+      out += static_cast<char>(character);  // line ends
+    } else {
+      AppendInCharset(out, character);
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::string TerminalBytesToUtf8(const char* bytes, size_t count) {
   Charset& set = TheCharset();
   if (set.from_charset == reinterpret_cast<iconv_t>(-1)) return std::string(bytes, count);

@@ -170,6 +170,9 @@ bool FinishScreen() {
   }
   std::string text;
   for (const std::string& row : ScreenTranscript()) text += row + "\n";
+  // Text for a pipe or a file is UTF-8; a terminal (a small one, or one
+  // whose type cannot show the screen) gets it in its own character set.
+  if (StdoutIsTerminal()) text = Utf8ForTerminal(text);
   const int failure = WriteAllToStdout(text);
   if (failure == 0 || failure == EPIPE) return true;
   // Said below the finished screen, in the terminal's own colours.
