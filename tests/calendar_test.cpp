@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include "support/pty_run.h"
 #include "support/run_binary.h"
 #include "support/transcript_lines.h"
 
@@ -156,8 +159,8 @@ class CalendarInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    socket_ = "quillo-calendar-" + std::to_string(getpid());
     directory_ = MakeTempDir();
+    socket_ = directory_ + "/tmux.sock";  // none left in /tmp/tmux-UID
     WriteFile(directory_ + "/QUILLO.CFG", "");
   }
   void TearDown() override {
@@ -165,11 +168,11 @@ class CalendarInTmux : public ::testing::Test {
   }
 
   int Tmux(const std::string& command) const {
-    return std::system(("tmux -u -L " + socket_ + " -f /dev/null " + command).c_str());
+    return std::system(("tmux -u -S " + socket_ + " -f /dev/null " + command).c_str());
   }
   std::string Capture(bool with_colours) const {
     const std::string command =
-        "tmux -u -L " + socket_ + " capture-pane -p " + (with_colours ? "-e " : "") + "-t calendar 2>/dev/null";
+        "tmux -u -S " + socket_ + " capture-pane -p " + (with_colours ? "-e " : "") + "-t calendar 2>/dev/null";
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -337,6 +340,42 @@ TEST_F(CalendarInTmux, TheBoxStandsAtItsPlaceInItsColoursAndLeavesTheScreenAsItW
   for (int row = 9; row <= 19; ++row) {
     EXPECT_EQ(RowChars(after, row, 1, 80), std::u32string(80, U' ')) << row;
   }
+}
+
+// Alt with a key reaches the calendar as that key with Alt, as terminals
+// send it (ESC first), instead of closing it as ESC: urxvt's Alt+F1 (ESC
+// ESC [11~) has the scan code of "h" and goes to the month's end; Alt+M,
+// Alt+1 and urxvt's Alt+Up have no use there and change nothing.
+TEST_F(CalendarInTmux, AltKeysAreKeysWithAltNotEscape) {
+  Start("CALENDAR J");
+  ASSERT_TRUE(WaitFor("Day of Year")) << Capture(false);
+  Tmux("send-keys -t calendar M-m M-1");
+  Tmux("send-keys -t calendar -H 1b 1b 5b 41");
+  Tmux("send-keys -t calendar -H 1b 1b 5b 31 31 7e");
+  ASSERT_TRUE(WaitFor("Wednesday January 31, 1996")) << Capture(false);
+  Tmux("send-keys -t calendar Enter");
+  EXPECT_TRUE(WaitFor("Selected: 01/31/96    Julian: 2450114")) << Capture(false);
+}
+
+// ESCDELAY sets how long ESC waits for a key after it, as in curses
+// programs: with a minute, an ESC and an "m" typed a moment later are
+// Alt+M, and the calendar stays for the ENTER after them.
+TEST(CalendarEscapeDelay, EscdelayIsHowLongEscWaitsForTheNextKey) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  int master = -1;
+  const pid_t pid = StartOnPty({"CALENDAR"}, dir, master, nullptr, nullptr, {"TERM=xterm", "ESCDELAY=60000"});
+  std::string output;
+  ASSERT_TRUE(ReadUntil(master, output, "\x1b[?1000h"));
+  ASSERT_EQ(write(master, "\x1b", 1), 1);
+  usleep(300000);
+  ASSERT_EQ(write(master, "m\r", 2), 2);
+  EXPECT_TRUE(ReadUntil(master, output, "Selected:")) << "closed by the ESC";
+  ReadUntil(master, output, "\x01never\x01");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << status;
 }
 
 }  // namespace

@@ -257,4 +257,141 @@ TEST(ScreenResize, AHelpPauseOnATerminalMadeTooSmallWaitsForTheScreen) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+struct PtyResult {
+  std::string output;
+  int status = 0;
+};
+
+// Runs quillo with `args` and `env` on a fresh 80 x 25 pty; once it has
+// written `ready` (when given), `keys` are typed. Reads to its end.
+PtyResult RunOnPty(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& ready = "", const std::string& keys = "") {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  int master = -1;
+  PtyResult run;
+  const pid_t pid = StartOnPty(args, dir, master, nullptr, nullptr, env);
+  if (!ready.empty() && ReadUntil(master, run.output, ready)) {
+    usleep(100000);
+    if (write(master, keys.data(), keys.size()) < 0) ADD_FAILURE() << "keys not sent";
+  }
+  ReadUntil(master, run.output, "\x01never\x01");
+  waitpid(pid, &run.status, 0);
+  close(master);
+  return run;
+}
+
+// Where TERM does not name a terminal that can show the screen (unset, an
+// editor's dumb shell buffer, a type this system does not know), plain
+// commands write their transcript, and the calendar, which a person would
+// answer blind, says why it cannot run.
+TEST(TerminalType, WithoutAScreenTerminalThereIsTheTranscriptOrAMessage) {
+  struct Type {
+    std::vector<std::string> env;
+    const char* reason;
+  };
+  const Type types[] = {
+      {{}, "TERM is not set"},
+      {{"TERM=dumb"}, "TERM=dumb cannot show a screen"},
+      {{"TERM=no-such-terminal"}, "TERM=no-such-terminal is not in the terminal database"},
+  };
+  for (const Type& type : types) {
+    SCOPED_TRACE(type.reason);
+    const PtyResult dow = RunOnPty({"DOW"}, type.env);
+    EXPECT_NE(dow.output.find("Week Day # "), std::string::npos) << dow.output;
+    EXPECT_EQ(dow.output.find('\x1b'), std::string::npos) << "no escape sequences: " << dow.output;
+    EXPECT_TRUE(WIFEXITED(dow.status) && WEXITSTATUS(dow.status) >= 1 && WEXITSTATUS(dow.status) <= 7);
+
+    const PtyResult calendar = RunOnPty({"CALENDAR"}, type.env);
+    EXPECT_NE(calendar.output.find(std::string("quillo: the calendar needs a screen terminal: ") + type.reason),
+              std::string::npos)
+        << calendar.output;
+    EXPECT_EQ(calendar.output.find('\x1b'), std::string::npos) << calendar.output;
+    EXPECT_TRUE(WIFEXITED(calendar.status) && WEXITSTATUS(calendar.status) == 99) << calendar.status;
+  }
+  // Keys from a pipe need no screen: the calendar works as ever.
+  RunOptions piped;
+  piped.args = {"CALENDAR"};
+  piped.input = "\r";
+  piped.env = {"TERM=dumb"};
+  const RunResult result = RunQuillo(piped);
+  EXPECT_EQ(result.status, 100);
+  EXPECT_NE(result.out.find("Selected: "), std::string::npos) << result.out;
+}
+
+// A terminal that is not UTF-8 gets its own character set: a Latin-1 one
+// the accented letters as Latin-1 bytes, plain ASCII a ? for them; both
+// the box in + - |. Never a UTF-8 sequence, whose bytes such a terminal
+// shows as several characters, some of them C1 controls it acts on; not
+// in the text written instead of the screen either (TERM=dumb here).
+TEST(TerminalCharset, ALatinOneOrAsciiTerminalGetsItsOwnBytes) {
+  const std::string locales = MakeTempDir();
+  const bool latin1 = std::system(("localedef -i fr_FR -f ISO-8859-1 " + locales +
+                                   "/fr_FR.ISO-8859-1 > /dev/null 2>&1").c_str()) == 0;
+  struct Charset {
+    std::vector<std::string> env;
+    std::string year;  // the last word of the French day-of-year label
+    bool ascii;
+  };
+  std::vector<Charset> charsets = {{{"COUNTRY=033"}, "l'Ann?e", true}};
+  if (latin1) {
+    charsets.push_back({{"COUNTRY=033", "LOCPATH=" + locales, "LC_ALL=fr_FR.ISO-8859-1"},
+                        "l'Ann\xe9" "e", false});
+  } else {
+    std::printf("Latin-1 not tried: localedef cannot make fr_FR.ISO-8859-1 here\n");
+  }
+  for (const Charset& charset : charsets) {
+    SCOPED_TRACE(charset.env.back());
+    std::vector<std::string> env = charset.env;
+    env.push_back("TERM=xterm");
+    const PtyResult run = RunOnPty({"CALENDAR"}, env, "\x1b[?1000h", "\x1b");
+    std::string text;  // the bytes without the escape sequences
+    for (size_t i = 0; i < run.output.size(); ++i) {
+      if (run.output[i] != '\x1b') {
+        text += run.output[i];
+        continue;
+      }
+      if (i + 1 < run.output.size() && run.output[i + 1] == '[') {
+        i += 2;
+        while (i < run.output.size() && !(run.output[i] >= 0x40 && run.output[i] <= 0x7E)) ++i;
+      }
+    }
+    // The label is written word by word (blanks already there are skipped).
+    for (const std::string& word : {std::string("Jours"), charset.year}) {
+      EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+    }
+    EXPECT_NE(text.find("+--------Quillo Calendar--------+"), std::string::npos) << text;
+    EXPECT_NE(text.find("|"), std::string::npos);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 100) << run.status;
+    // A file name with an accent, shown in the messages of the transcript.
+    env.back() = "TERM=dumb";
+    const PtyResult transcript = RunOnPty({"TEXT", "caf\xc3\xa9.txt"}, env);
+    EXPECT_NE(transcript.output.find("CAF"), std::string::npos) << transcript.output;
+    for (const std::string& output : {run.output, transcript.output}) {
+      for (const char c : output) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a C1 control or UTF-8 continuation byte in " << output;
+        if (charset.ascii) {
+          ASSERT_LT(byte, 0x80) << "ASCII only: " << output;
+        }
+      }
+    }
+  }
+}
+
+// Keys come in the terminal's character set too: on a KOI8-R terminal the
+// Russian calendar's "м" (byte CDh there) goes to the 1st of the month.
+TEST(TerminalCharset, KeysAreReadInTheTerminalsCharacterSet) {
+  std::vector<std::string> env = FrozenClockEnv(kMonday);
+  if (env.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  const std::string locales = MakeTempDir();
+  if (std::system(("localedef -i ru_RU -f KOI8-R " + locales + "/ru_RU.KOI8-R > /dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make ru_RU.KOI8-R here";
+  }
+  env.insert(env.end(), {"TERM=xterm", "COUNTRY=007", "LOCPATH=" + locales, "LC_ALL=ru_RU.KOI8-R"});
+  const PtyResult run = RunOnPty({"CALENDAR"}, env, "\x1b[?1000h", "\xcd\r");
+  EXPECT_NE(run.output.find("01.01.96"), std::string::npos) << run.output;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 100) << run.status;
+}
+
 }  // namespace

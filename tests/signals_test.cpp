@@ -23,6 +23,7 @@
 
 #include "support/pty_run.h"
 #include "support/run_binary.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ constexpr char kMouseOn[] = "\x1b[?1000h";
 constexpr char kMouseOff[] = "\x1b[?1000l";
 constexpr char kColoursBack[] = "\x1b[0m";
 constexpr char kCursorShown[] = "\x1b[?25h";
+constexpr char kCursorHidden[] = "\x1b[?25l";
+constexpr char kClear[] = "\x1b[2J";
+// The calendar's box ends on row 19: the cursor goes to its start, then
+// down a line (the terminal adds the carriage return).
+constexpr char kBelowCalendar[] = "\x1b[19;1H\r\n";
 
 struct PtyRun {
   std::string output;       // every byte the program wrote to the terminal
@@ -83,6 +89,7 @@ struct WaitCase {
   std::vector<std::string> args;
   std::string ready;  // drawn when the program waits
   bool mouse;         // mouse reporting is on while it waits
+  std::string below;  // the cursor's move below the picture
   // Standard output goes here instead of the terminal: the screen is then
   // drawn on the controlling terminal, opened by the program itself.
   const char* output = nullptr;
@@ -110,9 +117,9 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   const WaitCase cases[] = {
-      {"help pause", {"?"}, "continue...", false},
-      {"calendar", {"CALENDAR"}, kMouseOn, true},
-      {"calendar, output to a file", {"CALENDAR"}, kMouseOn, true, "/dev/null"},
+      {"help pause", {"?"}, "continue...", false, ";1H\r\n"},
+      {"calendar", {"CALENDAR"}, kMouseOn, true, kBelowCalendar},
+      {"calendar, output to a file", {"CALENDAR"}, kMouseOn, true, kBelowCalendar, "/dev/null"},
   };
   for (const WaitCase& c : cases) {
     const bool every_signal = c.mouse && c.output == nullptr;
@@ -132,8 +139,109 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
       }
       EXPECT_NE(last.find(kColoursBack), std::string::npos) << "colours left changed";
       EXPECT_NE(last.find(kCursorShown), std::string::npos) << "cursor left hidden";
+      // The shell's "Terminated" and prompt come below the picture.
+      EXPECT_NE(last.find(c.below), std::string::npos) << "cursor left inside the picture";
     }
   }
+}
+
+// The calendar stopped and continued: by `kill -STOP` (which no program
+// sees) after which the shell put the terminal back to its own modes, or by
+// a stop signal it handles (on a pty of its own it is not really stopped,
+// no shell controlling it). Either way it sets the keyboard, the mouse and
+// the hidden cursor up again and draws the whole screen anew, and keys act
+// as before.
+TEST(Signals, AContinuedCalendarSetsTheTerminalUpAgain) {
+  for (const int stop : {SIGSTOP, SIGTSTP}) {
+    SCOPED_TRACE(strsignal(stop));
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/QUILLO.CFG", "");
+    int master = -1;
+    termios before{};
+    const pid_t pid = StartOnPty({"CALENDAR"}, dir, master, nullptr, &before);
+    std::string output;
+    ASSERT_TRUE(ReadUntil(master, output, kMouseOn));
+    WaitForRawMode(master);
+    size_t from = output.size();
+    kill(pid, stop);
+    if (stop == SIGSTOP) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      tcsetattr(master, TCSANOW, &before);  // what the shell does meanwhile
+      kill(pid, SIGCONT);
+    } else {
+      // The handler puts the terminal back, the cursor below the picture.
+      ASSERT_TRUE(ReadUntil(master, output, kBelowCalendar, from)) << output.substr(from);
+      from = output.find(kBelowCalendar, from);
+    }
+    const termios again = WaitForRawMode(master);
+    EXPECT_EQ(again.c_lflag & (ICANON | ECHO), 0u) << "raw mode again";
+    EXPECT_TRUE(ReadUntil(master, output, kMouseOn, from)) << "mouse reporting again";
+    ASSERT_TRUE(ReadUntil(master, output, kClear, from));
+    const size_t redraw = output.find(kClear, from);
+    EXPECT_TRUE(ReadUntil(master, output, "Day of Year", redraw)) << "the whole screen again";
+    EXPECT_TRUE(ReadUntil(master, output, kCursorHidden, redraw)) << "the cursor hidden again";
+    ASSERT_EQ(write(master, "\x1b[C\r", 4), 4);
+    EXPECT_TRUE(ReadUntil(master, output, "Selected:", redraw));
+    ReadUntil(master, output, "\x01never\x01");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << status;
+    termios after{};
+    tcgetattr(master, &after);
+    EXPECT_TRUE(SameModes(before, after));
+    close(master);
+  }
+}
+
+// The same with an interactive shell in a real terminal: stopped from
+// outside, the calendar leaves the cursor below its box when it can (a
+// stop signal), so that the shell's "Stopped" and prompt come below it;
+// after `fg` the keys move the highlight again, both after that stop and
+// after one it cannot see (SIGSTOP).
+TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+  const std::vector<std::string> clock = FrozenClockEnv("1996-01-22 14:05:09");
+  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  std::string calendar = "echo $$ > calendar.pid; exec env";
+  for (const std::string& e : clock) calendar += " '" + e + "'";
+  TmuxPane pane(": > QUILLO.CFG; PS1='$ ' LANG=C.UTF-8 exec bash --norc --noprofile -i");
+  ASSERT_TRUE(pane.Started());
+  WriteFile(pane.Dir() + "/calendar.sh", calendar + " " + QUILLO_BINARY + " CALENDAR J\n");
+  ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
+  pane.SendKeys("'sh calendar.sh' Enter");
+  ASSERT_TRUE(pane.WaitFor("Monday January 22, 1996")) << pane.Capture();
+  usleep(200000);
+  const pid_t pid = static_cast<pid_t>(std::stol("0" + ReadFile(pane.Dir() + "/calendar.pid")));
+  ASSERT_GT(pid, 0);
+  struct Step {
+    int stop;
+    const char* after;  // the date line after a Right
+  };
+  for (const Step step : {Step{SIGTSTP, "Tuesday January 23, 1996"}, Step{SIGSTOP, "Wednesday January 24, 1996"}}) {
+    SCOPED_TRACE(strsignal(step.stop));
+    kill(pid, step.stop);
+    ASSERT_TRUE(pane.WaitFor("Stopped")) << pane.Capture();
+    if (step.stop == SIGTSTP) {
+      const std::vector<std::string> lines = pane.Screen();
+      size_t stopped = 0;
+      while (stopped < lines.size() && lines[stopped].find("Stopped") == std::string::npos) ++stopped;
+      EXPECT_GE(stopped, 19u) << "below the box (rows 9-19)\n" << pane.Capture();
+      ASSERT_GT(lines.size(), 18u);
+      EXPECT_NE(lines[8].find("Quillo Calendar"), std::string::npos) << pane.Capture();
+      EXPECT_NE(lines[18].find("\u2514"), std::string::npos) << pane.Capture();
+    }
+    pane.SendKeys("fg Enter");
+    for (int i = 0; i < 100 && pane.Shows("Stopped"); ++i) usleep(100000);
+    ASSERT_TRUE(pane.WaitFor("Day of Year")) << pane.Capture();
+    EXPECT_FALSE(pane.Shows("Stopped")) << "drawn again whole\n" << pane.Capture();
+    pane.SendKeys("Right");
+    EXPECT_TRUE(pane.WaitFor(step.after)) << pane.Capture();
+  }
+  pane.SendKeys("Enter");
+  EXPECT_TRUE(pane.WaitFor("Selected: 01/24/96")) << pane.Capture();
 }
 
 // A terminal whose output is suspended (Ctrl-S, tcflow) takes no bytes at

@@ -15,13 +15,14 @@
 #include "support/run_binary.h"
 
 // Starts quillo with `args` on a new pty, in `dir`, which is also its
-// QUILLO_HOME (TERM=xterm, LANG=C); gives the child's pid and sets `master`
-// to the pty's controlling side. With `output`, standard output goes to
-// that file instead of the terminal. With `before`, the terminal's modes
-// are read into it before the program starts, so that a loaded machine
-// cannot let the program change them first.
+// QUILLO_HOME (LANG=C, and `env`: TERM=xterm unless told); gives the
+// child's pid and sets `master` to the pty's controlling side. With
+// `output`, standard output goes to that file instead of the terminal.
+// With `before`, the terminal's modes are read into it before the program
+// starts, so that a loaded machine cannot let the program change them first.
 inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string& dir, int& master,
-                        const char* output = nullptr, termios* before = nullptr) {
+                        const char* output = nullptr, termios* before = nullptr,
+                        const std::vector<std::string>& env = {"TERM=xterm"}) {
   winsize size{25, 80, 0, 0};
   int go[2];
   if (pipe(go) != 0) return -1;
@@ -37,7 +38,7 @@ inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string&
       if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(126);
       close(fd);
     }
-    ExecQuillo(args, dir, {"TERM=xterm"});
+    ExecQuillo(args, dir, env);
   }
   close(go[0]);
   if (pid > 0 && before != nullptr) tcgetattr(master, before);

@@ -13,6 +13,8 @@ constexpr uint8_t kEnterScan = 0x1C;
 constexpr uint8_t kEscScan = 0x01;
 constexpr uint8_t kBackspaceScan = 0x0E;
 constexpr uint8_t kTabScan = 0x0F;
+constexpr uint8_t kAltTabScan = 0xA5;
+constexpr uint8_t kSpaceScan = 0x39;
 // Longer sequences are no key of any terminal: they are dropped.
 constexpr size_t kLongestSequence = 32;
 
@@ -74,9 +76,11 @@ uint8_t ShiftStateOf(int modifier) {
 }
 
 // The PC gives one scan code per key and modifier; Ctrl wins over Alt,
-// Alt over Shift.
-DecodedInput Extended(size_t length, const ScanCodes& codes, int modifier) {
-  const uint8_t state = ShiftStateOf(modifier);
+// Alt over Shift. `alt` adds Alt to the modifier the sequence names (an
+// ESC sent before the sequence).
+DecodedInput Extended(size_t length, const ScanCodes& codes, int modifier, bool alt) {
+  uint8_t state = ShiftStateOf(modifier);
+  if (alt) state |= kShiftStateAlt;
   uint8_t scan = codes.plain;
   if (state & kShiftStateCtrl) {
     scan = codes.ctrl;
@@ -153,13 +157,13 @@ DecodedInput SgrMouse(size_t length, const int* numbers, int count, uint8_t fina
 }
 
 // ESC [ ... : parameters, then a final byte 40h-7Eh.
-DecodedInput Csi(const uint8_t* bytes, size_t count, bool more_may_come) {
+DecodedInput Csi(const uint8_t* bytes, size_t count, bool more_may_come, bool alt) {
   size_t i = 2;
   // The Linux console's F1-F5: ESC [ [ A..E.
   if (i < count && bytes[i] == '[') {
     if (i + 1 >= count) return more_may_come ? Incomplete() : Key(count, kEscScan, kEsc);
     const uint8_t f = bytes[i + 1];
-    if (f >= 'A' && f <= 'E') return Extended(i + 2, kFunctionKeys[f - 'A'], 1);
+    if (f >= 'A' && f <= 'E') return Extended(i + 2, kFunctionKeys[f - 'A'], 1, alt);
     return Ignored(i + 2);
   }
   const bool mouse = i < count && bytes[i] == '<';
@@ -183,16 +187,20 @@ DecodedInput Csi(const uint8_t* bytes, size_t count, bool more_may_come) {
       used = 4;
     } else if (b >= 0x40 && b <= 0x7E) {
       const size_t length = i + 1;
-      if (mouse) return SgrMouse(length, numbers, used, b);
+      if (mouse) {
+        DecodedInput d = SgrMouse(length, numbers, used, b);
+        if (alt && d.status == DecodeStatus::kEvent) d.shift_state |= kShiftStateAlt;
+        return d;
+      }
       if (used > 2) return Ignored(length);
       const int modifier = used == 2 ? numbers[1] : 1;
       if (b == '~') {
         const ScanCodes* key = TildeKey(numbers[0]);
-        return key ? Extended(length, *key, modifier) : Ignored(length);
+        return key ? Extended(length, *key, modifier, alt) : Ignored(length);
       }
       if (b == 'Z') return Key(length, kTabScan, 0, kShiftStateShift);  // Shift+Tab
       const ScanCodes* key = LetterKey(b);
-      return key ? Extended(length, *key, modifier) : Ignored(length);
+      return key ? Extended(length, *key, modifier, alt) : Ignored(length);
     } else {
       // A control byte inside: the sequence was cut; the byte starts anew.
       return Ignored(i);
@@ -203,15 +211,15 @@ DecodedInput Csi(const uint8_t* bytes, size_t count, bool more_may_come) {
 
 // ESC O x, the keypad's application form; some terminals put a modifier
 // digit before the letter.
-DecodedInput Ss3(const uint8_t* bytes, size_t count, bool more_may_come) {
+DecodedInput Ss3(const uint8_t* bytes, size_t count, bool more_may_come, bool alt) {
   size_t i = 2;
   int modifier = 1;
   if (i < count && IsDigit(bytes[i])) modifier = bytes[i++] - '0';
   if (i >= count) return more_may_come ? Incomplete() : Key(count, kEscScan, kEsc);
   const uint8_t f = bytes[i];
-  if (f == 'M') return Key(i + 1, kEnterScan, 0x0D);
+  if (f == 'M') return Key(i + 1, kEnterScan, 0x0D, alt ? kShiftStateAlt : 0);
   const ScanCodes* key = LetterKey(f);
-  if (key) return Extended(i + 1, *key, modifier);
+  if (key) return Extended(i + 1, *key, modifier, alt);
   return f >= 0x20 && f <= 0x7E ? Ignored(i + 1) : Ignored(i);
 }
 
@@ -247,6 +255,75 @@ DecodedInput Text(const uint8_t* bytes, size_t count, bool more_may_come, uint16
   return Key(length, 0, byte);
 }
 
+// What the BIOS gives for Alt with the key of `character` on the US
+// layout: the scan code of a letter key, 78h-83h for the top row's digits,
+// - and =, the enhanced keyboard's codes for the other keys; 0 for none.
+uint8_t AltScanCode(uint8_t character, bool& shifted) {
+  shifted = character >= 'A' && character <= 'Z';
+  // Letters by their place on the keyboard: q 10h ... p 19h, a 1Eh ... l 26h,
+  // z 2Ch ... m 32h.
+  constexpr char kRows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr uint8_t kRowStarts[] = {0x10, 0x1E, 0x2C};
+  const uint8_t lower = character >= 'A' && character <= 'Z' ? static_cast<uint8_t>(character + 32) : character;
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; kRows[row][i] != '\0'; ++i) {
+      if (kRows[row][i] == lower) return static_cast<uint8_t>(kRowStarts[row] + i);
+    }
+  }
+  // Each key's two characters, plain and shifted.
+  struct Other {
+    char plain, shifted;
+    uint8_t scan;
+  };
+  constexpr Other kOthers[] = {
+      {'1', '!', 0x78}, {'2', '@', 0x79}, {'3', '#', 0x7A}, {'4', '$', 0x7B}, {'5', '%', 0x7C},
+      {'6', '^', 0x7D}, {'7', '&', 0x7E}, {'8', '*', 0x7F}, {'9', '(', 0x80}, {'0', ')', 0x81},
+      {'-', '_', 0x82}, {'=', '+', 0x83}, {'[', '{', 0x1A}, {']', '}', 0x1B}, {';', ':', 0x27},
+      {'\'', '"', 0x28}, {'`', '~', 0x29}, {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34},
+      {'/', '?', 0x35},
+  };
+  for (const Other& key : kOthers) {
+    shifted = character == key.shifted;
+    if (character == key.plain || shifted) return key.scan;
+  }
+  return 0;
+}
+
+// ESC and then one key: that key with Alt, as terminals send Alt (the
+// Meta key) by default. The BIOS gives an extended key with the key's scan
+// code for the printable keys; Alt with ENTER, Backspace and Tab is
+// extended too, Alt+Space keeps its blank. An Alt key the PC keyboard has
+// no code for is dropped rather than read as ESC: the user did not press ESC.
+DecodedInput AltKey(uint8_t character) {
+  if (character == 0x0D || character == 0x0A) return Key(2, kEnterScan, 0, kShiftStateAlt);
+  if (character == 0x7F || character == 0x08) return Key(2, kBackspaceScan, 0, kShiftStateAlt);
+  if (character == 0x09) return Key(2, kAltTabScan, 0, kShiftStateAlt);
+  if (character == ' ') return Key(2, kSpaceScan, ' ', kShiftStateAlt);
+  bool shifted = false;
+  const uint8_t scan = AltScanCode(character, shifted);
+  if (scan != 0) return Key(2, scan, 0, shifted ? kShiftStateAlt | kShiftStateShift : kShiftStateAlt);
+  // A control key after ESC: the ESC key, then that key.
+  if (character < 0x20) return Key(1, kEscScan, kEsc);
+  return Ignored(2);
+}
+
+// ESC ESC [ ... and ESC ESC O ...: a sequence key with Alt (urxvt's Alt+F1
+// is ESC ESC [11~). Two ESCs without a sequence after them are two ESC keys.
+DecodedInput AltSequence(const uint8_t* bytes, size_t count, bool more_may_come) {
+  if (count == 2) return more_may_come ? Incomplete() : Key(1, kEscScan, kEsc);
+  if (bytes[2] != '[' && bytes[2] != 'O') return Key(1, kEscScan, kEsc);
+  // Only a whole sequence counts; one cut short leaves a lone ESC first.
+  if (count == 3 && !more_may_come) return Key(1, kEscScan, kEsc);
+  DecodedInput d = bytes[2] == '[' ? Csi(bytes + 1, count - 1, more_may_come, true)
+                                   : Ss3(bytes + 1, count - 1, more_may_come, true);
+  if (d.status == DecodeStatus::kIncomplete) return d;
+  if (d.status == DecodeStatus::kEvent && d.event.kind == host::InputKind::kKey && d.event.character == kEsc) {
+    return Key(1, kEscScan, kEsc);
+  }
+  d.length += 1;
+  return d;
+}
+
 }  // namespace
 
 DecodedInput DecodeInput(const uint8_t* bytes, size_t count, bool more_may_come, uint16_t code_page) {
@@ -254,9 +331,13 @@ DecodedInput DecodeInput(const uint8_t* bytes, size_t count, bool more_may_come,
   const uint8_t b = bytes[0];
   if (b == kEsc) {
     if (count == 1) return more_may_come ? Incomplete() : Key(1, kEscScan, kEsc);
-    if (bytes[1] == '[') return Csi(bytes, count, more_may_come);
-    if (bytes[1] == 'O') return Ss3(bytes, count, more_may_come);
-    return Key(1, kEscScan, kEsc);
+    // ESC [ and ESC O alone, with nothing after them in time, are Alt+[
+    // and Alt+Shift+O.
+    if ((bytes[1] == '[' || bytes[1] == 'O') && count == 2 && !more_may_come) return AltKey(bytes[1]);
+    if (bytes[1] == '[') return Csi(bytes, count, more_may_come, false);
+    if (bytes[1] == 'O') return Ss3(bytes, count, more_may_come, false);
+    if (bytes[1] == kEsc) return AltSequence(bytes, count, more_may_come);
+    return AltKey(bytes[1]);
   }
   if (b == 0x0D) return Key(count > 1 && bytes[1] == 0x0A ? 2 : 1, kEnterScan, 0x0D);
   if (b == 0x0A) return Key(1, kEnterScan, 0x0D);

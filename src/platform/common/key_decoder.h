@@ -26,7 +26,8 @@ constexpr uint8_t kShiftStateShift = 0x02;
 constexpr uint8_t kShiftStateCtrl = 0x04;
 constexpr uint8_t kShiftStateAlt = 0x08;
 
-// Decodes the first event of `bytes`. With `more_may_come` false, a
+// Decodes the first event of `bytes`. ESC with one key after it is that
+// key with Alt, as terminals send Alt. With `more_may_come` false, a
 // sequence cut short is settled now: a lone ESC (or the start of a sequence
 // that never finished) is the ESC key, a cut UTF-8 character is dropped.
 DecodedInput DecodeInput(const uint8_t* bytes, size_t count, bool more_may_come, uint16_t code_page);

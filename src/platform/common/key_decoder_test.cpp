@@ -54,7 +54,6 @@ TEST(KeyDecoder, SequencesGiveTheirPcEvents) {
       {"shift tab", "\x1b[Z", "k0F/00 "},
       {"enter forms", "\r\n\n\r\x1bOM", "k1C/0D k1C/0D k1C/0D k1C/0D "},
       {"lone esc", "\x1b", "k01/1B "},
-      {"esc before a letter", "\x1bx", "k01/1B k00/78 "},
       {"backspace and tab", "\x7f\x08\t", "k0E/08 k0E/08 k0F/09 "},
       {"text and controls", "a1~\x03", "k00/61 k00/31 k00/7E k00/03 "},
       {"nul is nothing", std::string("\0a", 2), "k00/61 "},
@@ -69,11 +68,41 @@ TEST(KeyDecoder, SequencesGiveTheirPcEvents) {
       {"unknown sequences dropped", "\x1b[?1;2c\x1b[99~\x1b[200~\x1bOzq", "k00/71 "},
       {"cut csi, then a key", "\x1b[1;\x1b[A", "k48/00 "},
       {"truncated csi at the end", "\x1b[1;5", "k01/1B "},
-      {"truncated ss3 at the end", "\x1bO", "k01/1B "},
+      {"truncated ss3 at the end", "\x1bO5", "k01/1B "},
       {"truncated mouse at the end", "\x1b[<0;10", "k01/1B "},
       {"overlong sequence dropped", "\x1b[" + std::string(40, '1') + "Ab", "k00/31 k00/31 k00/31 k00/31 k00/31 k00/31 k00/31 k00/31 k00/31 k00/31 k00/41 k00/62 "},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.events) << c.name;
+}
+
+// ESC and a key that follows it in time are that key with Alt, as the
+// BIOS reports it: an extended key, character 0.
+TEST(KeyDecoder, EscBeforeAKeyIsThatKeyWithAlt) {
+  const std::vector<Case> cases = {
+      {"letters by their keys", "\033m\033q\033p\033a\033l\033z", "k32/00 k10/00 k19/00 k1E/00 k26/00 k2C/00 "},
+      {"capitals are the same keys", "\033M\033H", "k32/00 k23/00 "},
+      {"top row", "\0331\0339\0330\033-\033=\033!", "k78/00 k80/00 k81/00 k82/00 k83/00 k78/00 "},
+      {"other keys", "\033]\033;\033'\033`\033\\\033,\033.\033/", "k1B/00 k27/00 k28/00 k29/00 k2B/00 k33/00 k34/00 k35/00 "},
+      {"enter, backspace, tab, space", "\033\r\033\x7f\033\t\033 ", "k1C/00 k0E/00 kA5/00 k39/20 "},
+      {"urxvt's alt+f1 and alt+up", "\033\033[11~\033\033[A", "k68/00 k98/00 "},
+      {"alt and a modified sequence", "\033\033[1;5A\033\033OP\033\033[24~", "k8D/00 k68/00 k8C/00 "},
+      {"alt+o and alt+[ alone", "\033O", "k18/00 "},
+      {"alt+[ alone", "\033[", "k1A/00 "},
+      {"two escs are two", "\033\033", "k01/1B k01/1B "},
+      {"two escs and a letter", "\033\033x", "k01/1B k2D/00 "},
+      {"esc before a control key", "\033\x01", "k01/1B k00/01 "},
+      {"alt with a character the keyboard lacks", "\033\xc3\xa9x", "k00/78 "},
+      {"alt before a cut sequence", "\033\033[1;", "k01/1B k01/1B "},
+      {"alt and a click", "\033\033[<0;10;5M", "m2@10,5 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.events) << c.name;
+  // Waits for the rest of a sequence after two ESCs; the shift state has Alt.
+  EXPECT_EQ(DecodeAll("\033\033", 437, true), "...");
+  EXPECT_EQ(DecodeAll("\033\033[1", 437, true), "...");
+  for (const std::string bytes : {"\033m", "\033\033[11~", "\033M"}) {
+    const DecodedInput d = DecodeInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false, 437);
+    EXPECT_NE(d.shift_state & kShiftStateAlt, 0) << bytes;
+  }
 }
 
 TEST(KeyDecoder, CyrillicTextBecomesCodePage866) {

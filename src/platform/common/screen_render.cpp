@@ -44,6 +44,46 @@ std::string CursorTo(int column, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+std::string CursorBelowPicture(const TerminalPicture& picture) {
+  const int shown_rows = picture.rows < kRows ? picture.rows : kRows;
+  const int shown_columns = picture.columns < kColumns ? picture.columns : kColumns;
+  int last = 0;
+  for (int r = 0; picture.valid && r < shown_rows; ++r) {
+    for (int c = 0; c < shown_columns; ++c) {
+      const host::Cell cell = picture.cells[r * kColumns + c];
+      // A blank on a coloured background shows too.
+      if (!IsBlank(cell.character) || (cell.attribute & 0x70) != 0) {
+        last = r + 1;
+        break;
+      }
+    }
+  }
+  if (last == 0) return "\x1b[0m" + CursorTo(1, 1);
+  // From the last row's first column, a line feed: below it (scrolling
+  // when it is the terminal's last), with or without the terminal adding CR.
+  return "\x1b[0m" + CursorTo(1, last) + "\n";
+}
+
+char AsciiStandIn(uint32_t character) {
+  switch (character) {
+    case 0x2500: case 0x2501: case 0x2504: case 0x2505: case 0x2508: case 0x2509: case 0x254C: case 0x254D:
+      return '-';
+    case 0x2550:
+      return '=';
+    case 0x2502: case 0x2503: case 0x2506: case 0x2507: case 0x250A: case 0x250B: case 0x254E: case 0x254F:
+    case 0x2551:
+      return '|';
+    case 0x2190: case 0x25C4: return '<';
+    case 0x2192: case 0x25BA: return '>';
+    case 0x2191: case 0x25B2: return '^';
+    case 0x2193: case 0x25BC: return 'v';
+    default: break;
+  }
+  if (character >= 0x2500 && character <= 0x257F) return '+';
+  if (character >= 0x2580 && character <= 0x259F) return '#';
+  return '?';
+}
+
 std::string RowText(const host::Cell* row, uint16_t code_page) {
   int end = kColumns;
   while (end > 0 && IsBlank(row[end - 1].character)) --end;
@@ -63,7 +103,8 @@ std::vector<std::string> TranscriptRows(const std::vector<std::string>& scrolled
 }
 
 std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int cursor_column, int cursor_row,
-                        bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows) {
+                        bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows,
+                        AppendCharacter append) {
   std::string out;
   const bool full = !picture.valid || picture.columns != columns || picture.rows != rows ||
                     picture.code_page != code_page || picture.monochrome != monochrome;
@@ -91,7 +132,7 @@ std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int c
         out += AttributeSequence(cell.attribute, monochrome);
         attribute = cell.attribute;
       }
-      AppendUtf8(out, CodePageToUnicode(code_page, cell.character));
+      append(out, CodePageToUnicode(code_page, cell.character));
       picture.cells[i] = cell;
       at_row = r;
       at_column = c + 1;

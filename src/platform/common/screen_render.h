@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/code_page.h"
 #include "platform/video.h"
 
 constexpr int kScreenCells = host::kScreenColumns * host::kScreenRows;
@@ -28,12 +29,26 @@ struct TerminalPicture {
   bool cursor_visible = true;
 };
 
+// Appends one character as the terminal's character set writes it, in one
+// cell: UTF-8 by default.
+using AppendCharacter = void (*)(std::string& text, uint32_t character);
+
 // The bytes that make the terminal (`columns` x `rows` big) show `cells`
 // and the cursor; only changed cells are drawn. Updates `picture`.
 std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int cursor_column, int cursor_row,
-                        bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows);
+                        bool cursor_visible, uint16_t code_page, bool monochrome, int columns, int rows,
+                        AppendCharacter append = AppendUtf8);
 // The sequence that puts the terminal's cursor on a screen cell.
 std::string CursorTo(int column, int row);
+// Plain colours and the cursor at the start of the line below the last
+// row of `picture` that shows anything, so that what is written after the
+// program (a shell's prompt, "Terminated") cannot overprint the screen.
+std::string CursorBelowPicture(const TerminalPicture& picture);
+
+// The ASCII character that stands in for `character` on a terminal whose
+// character set lacks it: + - | = for the lines and corners of boxes, # for
+// blocks, < > ^ v for arrows, ? for anything else.
+char AsciiStandIn(uint32_t character);
 
 // Clears the whole terminal and homes its cursor.
 constexpr char kClearTerminal[] = "\x1b[H\x1b[2J";

@@ -89,6 +89,34 @@ TEST(RenderFrame, SmallTerminalGetsOnlyWhatFitsAndResizeRedraws) {
   EXPECT_NE(large.find("bottom"), std::string::npos);
 }
 
+// A terminal without box characters: each character goes through the
+// host's writer, one cell each.
+void AppendAscii(std::string& text, uint32_t character) {
+  text += character < 0x80 ? static_cast<char>(character) : AsciiStandIn(character);
+}
+
+TEST(RenderFrame, CharactersGoThroughTheTerminalsCharacterSet) {
+  TerminalPicture picture;
+  Cells screen;
+  screen.Put(1, 1, "\xda\xc4\xbf\xb3\xc9\xcd\xba\xb1\x10\x18\x82\x01");  // ┌─┐│╔═║▒►↑é☺
+  const std::string frame = RenderFrame(picture, screen.c, 1, 1, true, 437, false, 80, 25, AppendAscii);
+  EXPECT_NE(frame.find("+-+|+=|#>^??"), std::string::npos) << frame;
+}
+
+TEST(CursorBelow, GoesUnderTheLastRowThatShowsAnything) {
+  TerminalPicture picture;
+  Cells screen;
+  EXPECT_EQ(CursorBelowPicture(picture), "\x1b[0m\x1b[1;1H");  // nothing drawn yet
+  RenderFrame(picture, screen.c, 1, 1, true, 437, false, 80, 25);
+  EXPECT_EQ(CursorBelowPicture(picture), "\x1b[0m\x1b[1;1H");
+  screen.Put(40, 3, "x");
+  screen.Put(10, 19, " ", 0x30);  // a blank on cyan shows
+  RenderFrame(picture, screen.c, 5, 9, false, 437, false, 80, 25);
+  EXPECT_EQ(CursorBelowPicture(picture), "\x1b[0m\x1b[19;1H\n");
+  screen.Put(1, 25, "last");
+  RenderFrame(picture, screen.c, 5, 9, false, 437, false, 80, 25);
+  EXPECT_EQ(CursorBelowPicture(picture), "\x1b[0m\x1b[25;1H\n");  // the line feed scrolls
+}
 
 // The notice's lines as a terminal `columns` x `rows` big shows them: the
 // text after each cursor move, by row.

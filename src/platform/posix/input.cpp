@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "platform/input.h"
@@ -15,10 +17,27 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kEscScan = 0x01;
-// How long a terminal may take to send the rest of an escape sequence
-// before a lone ESC counts as the ESC key. poll(2) waits this long in real
-// time, whatever the clock says.
-constexpr int kEscapeWaitMs = 60;
+// How long a terminal may take to send the rest of an escape sequence (or
+// the key after ESC that makes it an Alt key) before a lone ESC counts as
+// the ESC key: long enough for an ssh link, short enough not to be felt.
+// poll(2) waits this long in real time, whatever the clock says.
+constexpr int kEscapeWaitMs = 100;
+
+// ESCDELAY in milliseconds, read as curses programs read it: a whole
+// number (decimal, 0x hexadecimal or 0 octal), not negative; anything else
+// leaves the default.
+int EscapeWaitMs() {
+  static const int wait = [] {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr) return kEscapeWaitMs;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 0);
+    if (end == text || *end != '\0' || errno != 0 || value < 0 || value > INT_MAX) return kEscapeWaitMs;
+    return static_cast<int>(value);
+  }();
+  return wait;
+}
 
 struct Input {
   bool from_stdin = false;
@@ -68,7 +87,12 @@ bool Fetch(int timeout_ms) {
     in.ended = true;
     return false;
   }
-  in.pending.append(buffer, static_cast<size_t>(n));
+  // A terminal types in its own character set; a pipe or a file gives UTF-8.
+  if (StdinIsTerminal()) {
+    in.pending += TerminalBytesToUtf8(buffer, static_cast<size_t>(n));
+  } else {
+    in.pending.append(buffer, static_cast<size_t>(n));
+  }
   return true;
 }
 
@@ -81,7 +105,7 @@ bool NextEvent(bool wait, host::InputEvent& event) {
   Input& in = State();
   // A terminal sends a sequence in one burst; from a pipe or a file the
   // bytes already there decide.
-  const int escape_wait = StdinIsTerminal() ? kEscapeWaitMs : 0;
+  const int escape_wait = StdinIsTerminal() ? EscapeWaitMs() : 0;
   for (;;) {
     if (in.pending.empty() && !Fetch(wait ? -1 : 0)) return false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(in.pending.data());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/screen_render.h"
+
 // Terminal (terminal.cpp): where the screen is drawn and how the
 // terminal is put back.
 void StartTerminal();
@@ -27,12 +29,16 @@ void TerminalSize(int& columns, int& rows);
 void EnterRawMode();
 void SetMouseReporting(bool on);
 // Marks that the terminal shows the screen (colours, cursor, wrap changed)
-// and gives the bytes that put the cursor where the screen's cursor is,
-// should a signal end the program.
-void NoteTerminalDrawn(const std::string& cursor_sequence);
+// and gives the bytes that put the cursor where the screen's cursor is, for
+// the program's end, and those that put it below what the terminal shows,
+// for a signal that ends or stops the program (the same when empty).
+void NoteTerminalDrawn(const std::string& cursor_sequence, const std::string& below_sequence = std::string());
 // Puts every mode back (mouse, colours, cursor, wrap, keyboard); safe to
 // call more than once.
 void RestoreTerminal();
+// Empty when TERM names a terminal the screen can be drawn on; else why
+// not, for people ("TERM is not set", "TERM=dumb cannot show a screen").
+std::string TerminalTypeProblem();
 // True once after the terminal was resized, or after the program was
 // stopped (Ctrl-Z) and continued while it showed the screen: the screen
 // must be drawn again, whole.
@@ -40,6 +46,17 @@ bool TakeRedrawWanted();
 // Readable when a redraw is wanted, so that a wait for keys wakes for it;
 // -1 when there is none.
 int RedrawWakeFd();
+
+// The terminal's character set (terminal_charset.cpp), from the locale;
+// chosen once, when the terminal is first drawn on or read raw.
+void ChooseTerminalCharset();
+// How a character is written to the terminal.
+AppendCharacter TerminalAppend();
+// UTF-8 text in the terminal's character set (chosen here if it was not).
+std::string Utf8ForTerminal(const std::string& text);
+// Keys typed in the terminal's character set, as UTF-8 (unchanged where it
+// is UTF-8 or ASCII).
+std::string TerminalBytesToUtf8(const char* bytes, size_t count);
 
 // Screen (video.cpp).
 uint16_t ActiveCodePage();

@@ -47,7 +47,14 @@ volatile sig_atomic_t mouse_reporting = 0;
 volatile sig_atomic_t drawn = 0;
 char cursor_bytes[32];
 volatile sig_atomic_t cursor_length = 0;
+// The cursor below the picture, for a signal that ends or stops the run.
+char below_bytes[32];
+volatile sig_atomic_t below_length = 0;
 volatile sig_atomic_t redraw_wanted = 0;
+// What a stop signal put back, to be set up again on continuing.
+volatile sig_atomic_t resume_raw = 0;
+volatile sig_atomic_t resume_mouse = 0;
+volatile sig_atomic_t resume_drawn = 0;
 // A byte here wakes a wait for keys when a redraw is wanted: a signal that
 // comes just before the wait begins would not interrupt it.
 int wake_pipe[2] = {-1, -1};
@@ -131,8 +138,10 @@ void Append(char* buffer, size_t& length, size_t capacity, const char* bytes, si
 }
 
 // Async-signal-safe: tcsetattr(3) first, which never waits for the
-// terminal's output, then one bounded write.
-void PutModesBack() {
+// terminal's output, then one bounded write. At the program's end the
+// cursor stands where the screen's cursor stands; for a signal it goes
+// below the picture, where the shell's words will not overprint it.
+void PutModesBack(bool below) {
   if (raw_mode) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
     raw_mode = 0;
@@ -144,7 +153,11 @@ void PutModesBack() {
     mouse_reporting = 0;
   }
   if (drawn) {
-    Append(bytes, length, sizeof bytes, cursor_bytes, static_cast<size_t>(cursor_length));
+    if (below && below_length > 0) {
+      Append(bytes, length, sizeof bytes, below_bytes, static_cast<size_t>(below_length));
+    } else {
+      Append(bytes, length, sizeof bytes, cursor_bytes, static_cast<size_t>(cursor_length));
+    }
     Append(bytes, length, sizeof bytes, kModesBack, sizeof kModesBack - 1);
     drawn = 0;
   }
@@ -153,7 +166,7 @@ void PutModesBack() {
 
 void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
   const int saved_errno = errno;
-  PutModesBack();
+  PutModesBack(true);
   // End as the signal would have ended us, so the shell sees 128 + n: the
   // signal is blocked in here and comes again as soon as we return.
   sigaction(signal_number, &previous_actions[signal_number], nullptr);
@@ -171,14 +184,54 @@ void WantRedraw() {
   }
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was; on `fg` the keyboard
-// and mouse modes return and the screen is drawn again.
+void ForgetResume() {
+  resume_raw = 0;
+  resume_mouse = 0;
+  resume_drawn = 0;
+}
+
+// Whether our process group has the terminal: one continued in the
+// background (`bg`) leaves it to the shell until it is brought back.
+bool InForeground() {
+  const int fd = stdin_terminal ? STDIN_FILENO : draw_fd;
+  return fd >= 0 && tcgetpgrp(fd) == getpgrp();
+}
+
+// Every continue, after Ctrl-Z or after a stop from outside (`kill -STOP`,
+// which no program can catch, and then `fg`): the shell has set the
+// terminal up for itself meanwhile, so the keyboard and mouse modes the
+// program used are set again and the screen is drawn again whole (which
+// also hides the cursor and turns wrapping off again).
+void SetUpAgain() {
+  if (InForeground()) {
+    if ((raw_mode || resume_raw) && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
+    if (mouse_reporting || resume_mouse) {
+      WriteText(kMouseOn);
+      mouse_reporting = 1;
+    }
+    if (drawn || resume_drawn) {
+      drawn = 1;
+      WantRedraw();
+    }
+    ForgetResume();
+  }
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  SetUpAgain();
+  errno = saved_errno;
+}
+
+// A stop signal (`kill -TSTP`, or Ctrl-Z while keys are not read raw): the
+// shell gets its terminal back as it was, the cursor below the picture;
+// continuing sets it up again (OnContinue).
 void OnStop(int) {
   const int saved_errno = errno;
-  const sig_atomic_t was_raw = raw_mode;
-  const sig_atomic_t was_mouse = mouse_reporting;
-  const sig_atomic_t was_drawn = drawn;
-  PutModesBack();
+  if (raw_mode) resume_raw = 1;
+  if (mouse_reporting) resume_mouse = 1;
+  if (drawn) resume_drawn = 1;
+  PutModesBack(true);
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);
   stop.sa_handler = SIG_DFL;
@@ -190,15 +243,9 @@ void OnStop(int) {
   raise(SIGTSTP);  // stopped here until the shell continues us
   stop.sa_handler = OnStop;
   sigaction(SIGTSTP, &stop, nullptr);
-  if (was_raw && tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes) == 0) raw_mode = 1;
-  if (was_mouse) {
-    WriteText(kMouseOn);
-    mouse_reporting = 1;
-  }
-  if (was_drawn) {
-    drawn = 1;
-    WantRedraw();
-  }
+  // A process group no shell controls (orphaned) is not stopped at all,
+  // and no continue comes.
+  if (resume_raw || resume_mouse || resume_drawn) SetUpAgain();
   errno = saved_errno;
 }
 
@@ -209,7 +256,7 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-void RestoreAtExit() { PutModesBack(); }
+void RestoreAtExit() { PutModesBack(false); }
 
 // A stack of its own for the signal handlers, so that even a stack
 // overflow puts the terminal back; kept when one is set up already (a
@@ -254,6 +301,8 @@ void CatchSignals() {
   action.sa_handler = OnResize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
   struct sigaction old_stop;
   if (stdin_terminal && sigaction(SIGTSTP, nullptr, &old_stop) == 0 && old_stop.sa_handler != SIG_IGN) {
     action.sa_handler = OnStop;
@@ -296,6 +345,7 @@ void ArmRestore() {
 
 void StartDrawing(int fd) {
   ArmRestore();
+  ChooseTerminalCharset();
   if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   draw_fd = fd;
   restore_fd = OpenNonBlocking(fd);
@@ -309,10 +359,12 @@ void StartTerminal() {
   stdin_terminal = isatty(STDIN_FILENO) == 1;
   if (stdin_terminal) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
   // A terminal smaller than the PC screen gets the transcript instead of
-  // a clipped picture.
+  // a clipped picture; so does one whose type does not say it can show
+  // one (an editor's shell buffer with TERM=dumb).
   int columns = host::kScreenColumns, rows = host::kScreenRows;
   if (stdout_terminal) SizeOf(STDOUT_FILENO, columns, rows);
-  if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows) {
+  if (stdout_terminal && columns >= host::kScreenColumns && rows >= host::kScreenRows &&
+      TerminalTypeProblem().empty()) {
     StartDrawing(STDOUT_FILENO);
   }
 }
@@ -320,7 +372,7 @@ void StartTerminal() {
 int RedrawWakeFd() { return wake_pipe[0]; }
 
 void DrawForPerson() {
-  if (draw_fd >= 0 || !stdin_terminal) return;
+  if (draw_fd >= 0 || !stdin_terminal || !TerminalTypeProblem().empty()) return;
   if (stdout_terminal) {
     StartDrawing(STDOUT_FILENO);
     return;
@@ -361,6 +413,7 @@ void TerminalSize(int& columns, int& rows) {
 void EnterRawMode() {
   if (!stdin_terminal || !have_saved_modes || raw_mode) return;
   ArmRestore();
+  ChooseTerminalCharset();
   struct termios& raw = raw_modes;
   raw = saved_modes;
   // Bytes as typed, no echo, no line editing. Ctrl-C and Ctrl-Z are keys,
@@ -380,15 +433,24 @@ void SetMouseReporting(bool on) {
   WriteToTerminal(on ? kMouseOn : kMouseOff);
 }
 
-void NoteTerminalDrawn(const std::string& cursor_sequence) {
+void NoteTerminalDrawn(const std::string& cursor_sequence, const std::string& below_sequence) {
+  // The length goes to 0 while the bytes change, so that a signal in
+  // between writes nothing half-changed.
   cursor_length = 0;
-  const size_t length = cursor_sequence.size() < sizeof cursor_bytes ? cursor_sequence.size() : 0;
+  size_t length = cursor_sequence.size() < sizeof cursor_bytes ? cursor_sequence.size() : 0;
   std::memcpy(cursor_bytes, cursor_sequence.data(), length);
   cursor_length = static_cast<sig_atomic_t>(length);
+  below_length = 0;
+  length = below_sequence.size() < sizeof below_bytes ? below_sequence.size() : 0;
+  std::memcpy(below_bytes, below_sequence.data(), length);
+  below_length = static_cast<sig_atomic_t>(length);
   drawn = 1;
 }
 
-void RestoreTerminal() { PutModesBack(); }
+void RestoreTerminal() {
+  PutModesBack(false);
+  ForgetResume();
+}
 
 bool TakeRedrawWanted() {
   // The wakes go first: one that comes after this still wakes the next

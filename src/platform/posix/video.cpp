@@ -10,14 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/common/screen_render.h"
+#include "platform/common/text_conversion.h"
+#include "platform/process.h"
 #include "platform/video.h"
 
 namespace {
 
 constexpr uint8_t kStartAttribute = 0x07;
 constexpr char kCannotWrite[] = "quillo: cannot write to standard output: ";
+constexpr char kNeedsScreen[] = "quillo: the calendar needs a screen terminal: ";
 
 struct Screen {
   host::Cell cells[kScreenCells];
@@ -110,10 +114,10 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
   }
   s.notice_shown = false;
   const std::string frame = RenderFrame(s.picture, s.cells, cursor_column, cursor_row, cursor_visible,
-                                        s.code_page, Monochrome(), columns, rows);
+                                        s.code_page, Monochrome(), columns, rows, TerminalAppend());
   if (frame.empty()) return;
   WriteToTerminal(frame);
-  NoteTerminalDrawn(CursorTo(s.picture.cursor_column, s.picture.cursor_row));
+  NoteTerminalDrawn(CursorTo(s.picture.cursor_column, s.picture.cursor_row), CursorBelowPicture(s.picture));
 }
 
 void RowScrolledOff(const Cell* row) { TheScreen().scrolled.push_back(RowText(row, TheScreen().code_page)); }
@@ -122,6 +126,11 @@ void SetCodePage(uint16_t code_page) { TheScreen().code_page = code_page == 866 
 
 void ShowScreenLive() {
   if (HasDrawTerminal()) return;
+  // A person at a terminal that cannot show the screen could not see what
+  // the keys pick: the run ends, saying why, instead of waiting blind.
+  if (StdinIsTerminal() && !TerminalTypeProblem().empty()) {
+    ExitWithErrorLine(kExitCommandError, Short(kNeedsScreen + TerminalTypeProblem()));
+  }
   DrawForPerson();
   if (!HasDrawTerminal()) return;
   Screen& s = TheScreen();
@@ -161,6 +170,9 @@ bool FinishScreen() {
   }
   std::string text;
   for (const std::string& row : ScreenTranscript()) text += row + "\n";
+  // Text for a pipe or a file is UTF-8; a terminal (a small one, or one
+  // whose type cannot show the screen) gets it in its own character set.
+  if (StdoutIsTerminal()) text = Utf8ForTerminal(text);
   const int failure = WriteAllToStdout(text);
   if (failure == 0 || failure == EPIPE) return true;
   // Said below the finished screen, in the terminal's own colours.
