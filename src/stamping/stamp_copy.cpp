@@ -60,7 +60,9 @@ struct CopyState {
   // ReadBuffer when they are all there, else kept in old_field.
   uint8_t old_field[kFieldMax];
   const uint8_t* old_field_bytes;
-  uint32_t old_field_length;  // may exceed kFieldMax; then only that many are kept
+  // May exceed kFieldMax (then only that many bytes are kept) and 4 GiB:
+  // a field of any length that changes length must be seen to change it.
+  uint64_t old_field_length;
   bool same_length;
   bool changes;
   uint32_t places;
@@ -223,7 +225,7 @@ const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
 // Keeps old field bytes for the comparison with the new field.
 void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
   if (s.old_field_length < kFieldMax) {
-    const uint32_t room = kFieldMax - s.old_field_length;
+    const uint32_t room = kFieldMax - static_cast<uint32_t>(s.old_field_length);
     __builtin_memcpy(s.old_field + s.old_field_length, bytes, count < room ? count : room);
   }
   s.old_field_length += count;
