@@ -29,13 +29,27 @@ std::string DrainFd(int fd) {
   return data;
 }
 
-// The path of the clock-moving library faketime preloads; empty when it is
-// not installed.
+// The machine an ELF file is built for (its e_machine field); 0 when it
+// cannot be read.
+uint16_t ElfMachine(const char* path) {
+  unsigned char header[20] = {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+  return static_cast<uint16_t>(header[18] | header[19] << 8);
+}
+
+// The path of the clock-moving library faketime preloads, built for this
+// machine (another architecture's copy may be installed beside it for a
+// cross build); empty when it is not installed.
 std::string FakeTimeLibrary() {
   glob_t found{};
   std::string library;
+  const uint16_t machine = ElfMachine("/proc/self/exe");
   if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
     library = found.gl_pathv[0];
+    for (size_t i = 0; i < found.gl_pathc; ++i) {
+      if (ElfMachine(found.gl_pathv[i]) == machine) library = found.gl_pathv[i];
+    }
   } else if (PathExists("/usr/lib/faketime/libfaketime.so.1")) {
     library = "/usr/lib/faketime/libfaketime.so.1";
   }
