@@ -10,9 +10,10 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "QUILLO_FUZZ needs clang (CXX=clang++)")
 endif()
 
-# Stamping in place keeps only a few field places here, so that inputs of a
-# few kilobytes also take the way that reads the file again for the rest.
-add_compile_definitions(QUILLO_STAMP_PLACES=4u)
+# Stamping in place keeps only a few bytes of field places here, so that
+# inputs of a few kilobytes also take the way that reads the file again for
+# the rest.
+add_compile_definitions(QUILLO_STAMP_PLACE_BYTES=8u)
 
 set(QUILLO_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)

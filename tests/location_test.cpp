@@ -101,6 +101,31 @@ TEST_F(Installed, AConfigurationBesideTheProgramServesEveryUser) {
   EXPECT_FALSE(PathExists(home_ + "/.config"));
 }
 
+// A program directory the user may write is no reason to write there: only
+// a QUILLO.CFG put beside the program makes it Location.
+TEST_F(Installed, AWritableProgramDirectoryWithoutAConfigurationStaysUntouched) {
+  chmod(bin_.c_str(), 0777);
+  const RunResult result = Run({"DOW"}, {"HOME=" + home_});
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(PathExists(bin_ + "/QUILLO.ERR"));
+  EXPECT_TRUE(PathExists(home_ + "/.config/quillo/QUILLO.ERR"));
+}
+
+// A relative QUILLO_HOME would name another directory in every working
+// directory: it counts as unset, and one line on standard error says so.
+TEST_F(Installed, ARelativeQuilloHomeCountsAsUnset) {
+  for (const std::string value : {"~/q", "rel/dir", "."}) {
+    const RunResult result = Run({"SHOWCFG"}, {"QUILLO_HOME=" + value, "HOME=" + home_});
+    EXPECT_EQ(result.status, 0) << value << result.err;
+    EXPECT_EQ(Location(result), home_ + "/.config/quillo/") << value;
+    EXPECT_EQ(result.err, "quillo: QUILLO_HOME is not an absolute path, so it is not used: " + value + "\n");
+    EXPECT_FALSE(PathExists(work_ + "/~")) << value;
+    EXPECT_FALSE(PathExists(work_ + "/rel")) << value;
+    EXPECT_FALSE(PathExists(work_ + "/QUILLO.ERR")) << value;
+  }
+}
+
 TEST_F(Installed, WithoutAHomeTheProgramsDirectoryFailsWithALineForPeople) {
   const RunResult result = Run({"DOW"}, {});
   EXPECT_EQ(result.status, 5);

@@ -3,6 +3,7 @@
 // every failure leaving the whole old text under the file's own name.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -373,6 +375,42 @@ TEST(Stamping, BinaryDataAfterCtrlZKeepsEveryByte) {
   WriteFile(dir + "/x.dat", data);
   EXPECT_EQ(RunIn(dir, {"TEXT", "x.dat"}).status, 0);
   EXPECT_TRUE(ReadFile(dir + "/x.dat") == data);
+}
+
+
+// A field longer than 4 GiB that changes length takes the rewrite like any
+// other: its length is never counted modulo 2^32 (where 2^32 + 10 bytes
+// would pass for the 10 of a date field and be patched in place). The
+// file is sparse, so it costs reading, not disk; on a tmpfs where there is
+// one, which reads a hole without filling the page cache.
+TEST(Stamping, AFieldPastFourGibibytesThatChangesLengthIsRewritten) {
+  char shm_dir[] = "/dev/shm/quillo-test-XXXXXX";
+  const bool on_tmpfs = mkdtemp(shm_dir) != nullptr;
+  struct Cleanup {
+    const char* dir;
+    ~Cleanup() {
+      if (dir != nullptr) RemoveTree(dir);
+    }
+  } cleanup{on_tmpfs ? shm_dir : nullptr};
+  const std::string dir = on_tmpfs ? std::string(shm_dir) : StampDir();
+  if (on_tmpfs) WriteFile(dir + "/QUILLO.CFG", "");
+  const std::string path = dir + "/huge.txt";
+  const uint64_t inside = (uint64_t{1} << 32) + 8;  // with its markers, 2^32 + 10 bytes
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool made = pwrite(fd, "~", 1, 0) == 1 && pwrite(fd, "~\r\n", 3, static_cast<off_t>(1 + inside)) == 3;
+  const int error = errno;
+  close(fd);
+  if (!made) {
+    unlink(path.c_str());
+    GTEST_SKIP() << "this file system cannot hold a sparse file past 4 GiB: " << strerror(error);
+  }
+  const ino_t before = Lstat(path).st.st_ino;
+  const RunResult result = RunIn(dir, {"TEXT", "huge.txt"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(Lstat(path).st.st_ino, before);
+  ASSERT_EQ(Lstat(path).st.st_size, 12);  // "~MM/DD/YY~" and the line end
+  EXPECT_EQ(ReadFile(path).substr(9), "~\r\n");
 }
 
 }  // namespace

@@ -138,15 +138,19 @@ void SetDefaultMarkers() {
 
 void ReadConfig() {
   const ShortString name = LocationFile(kConfigName);
-  if (!FileExists(name)) {
+  // Opened straight away, as nearly every run finds it; only a file that
+  // cannot be opened is looked for, to tell one that is not there from
+  // one that fails.
+  ConfigReader reader{};
+  const int opened = host::OpenRead(name, reader.handle);
+  if (opened != 0 && !FileExists(name)) {
     CurrentAttr = kErrorColour;
     WriteLine(kNotFound);
     LogError(kNotFoundLog);
     CurrentAttr = kNormalColour;
     return;
   }
-  ConfigReader reader{};
-  CheckIo(host::OpenRead(name, reader.handle), kPlaceConfigOpen);
+  CheckIo(opened, kPlaceConfigOpen);
   const int first_row = CursorRow();
   WriteText(ShortString(kReading) + Settings.Location + kConfigName + kReadingEnd);
   ShortString line;

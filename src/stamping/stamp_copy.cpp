@@ -32,10 +32,20 @@ constexpr uint16_t kSauceFileSizeOffset = 90;
 // changes length, so its bytes need not be kept.
 constexpr uint16_t kFieldMax = 2 + 255;
 
+// In place, the places are handed to write_fields this many at a time.
+#ifndef QUILLO_STAMP_PLACE_BATCH
+#define QUILLO_STAMP_PLACE_BATCH (UINTPTR_MAX > 0xFFFFFFFFu ? 16384u : 16u)
+#endif
+constexpr uint32_t kPlaceBatch = QUILLO_STAMP_PLACE_BATCH;
+
 uint8_t ReadBuffer[kReadBlock];
 uint8_t WriteBuffer[kBlock];
-// In place: the places of the fields that change (see write_fields).
-uint64_t Places[kStampPlaces];
+// In place: the places of the fields that change, as the check found them
+// (each its distance from the one before, doubled, plus its kind, seven
+// bits a byte, the top bit telling that another byte follows), and a batch
+// of them in the form write_fields takes.
+uint8_t KeptPlaces[kStampPlaceBytes];
+uint64_t Places[kPlaceBatch];
 
 enum class Mode : uint8_t {
   kCopy,   // the new text to the new file
@@ -60,11 +70,15 @@ struct CopyState {
   // ReadBuffer when they are all there, else kept in old_field.
   uint8_t old_field[kFieldMax];
   const uint8_t* old_field_bytes;
-  uint32_t old_field_length;  // may exceed kFieldMax; then only that many are kept
+  // May exceed kFieldMax (then only that many bytes are kept) and 4 GiB:
+  // a field of any length that changes length must be seen to change it.
+  uint64_t old_field_length;
   bool same_length;
   bool changes;
-  uint32_t places;
-  // Checking found more changed fields than Places holds: the rest are
+  uint32_t places;  // in Places
+  uint32_t kept_bytes;  // of KeptPlaces
+  uint64_t last_kept;   // the place kept last, which the next one counts from
+  // Checking found more changed fields than KeptPlaces holds: the rest are
   // found again from resume_at, the opening marker of the first not kept.
   bool places_full;
   uint64_t resume_at;
@@ -104,22 +118,60 @@ void WritePlaces(CopyState& s) {
   s.places = 0;
 }
 
+// Adds a place to the batch, writing the batch once it is full.
+void BatchPlace(CopyState& s, uint64_t place_and_kind) {
+  if (s.places == kPlaceBatch) WritePlaces(s);
+  Places[s.places++] = place_and_kind;
+}
+
+// Keeps a place in KeptPlaces; false when it does not fit.
+bool KeepCompactly(CopyState& s, uint64_t place, uint64_t kind) {
+  uint64_t value = ((place - s.last_kept) << 1) | kind;
+  uint8_t bytes[10];
+  uint32_t count = 0;
+  for (; value >= 0x80; value >>= 7) bytes[count++] = static_cast<uint8_t>(value | 0x80);
+  bytes[count++] = static_cast<uint8_t>(value);
+  const uint32_t room = StampPlaceRoom < kStampPlaceBytes ? StampPlaceRoom : kStampPlaceBytes;
+  if (room - s.kept_bytes < count) return false;
+  for (uint32_t i = 0; i < count; ++i) KeptPlaces[s.kept_bytes++] = bytes[i];
+  s.last_kept = place;
+  return true;
+}
+
+// Writes the places the check kept, a batch at a time.
+void WriteKeptPlaces(CopyState& s) {
+  uint64_t place = 0;
+  for (uint32_t i = 0; i < s.kept_bytes;) {
+    uint64_t value = 0;
+    int shift = 0;
+    uint8_t byte;
+    do {
+      byte = KeptPlaces[i++];
+      value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+      shift += 7;
+    } while (byte & 0x80);
+    place += value >> 1;
+    BatchPlace(s, place | ((value & 1) << kFieldKindShift));
+  }
+  s.kept_bytes = 0;
+  WritePlaces(s);
+}
+
 // Notes a field that changes: its new text (`kind` 0 the date, 1 the time)
 // goes to `place`; the field opens at `field_start`. Checking writes
-// nothing, so once Places is full it only goes on checking; patching
-// writes the places found so far and goes on.
+// nothing, so once KeptPlaces is full it only goes on checking; patching
+// writes the places a batch at a time.
 void KeepPlace(CopyState& s, uint64_t place, uint64_t kind, uint64_t field_start) {
   s.changes = true;
-  if (s.places_full && s.mode == Mode::kCheck) return;
-  if (s.places == kStampPlaces) {
-    if (s.mode == Mode::kCheck) {
-      s.places_full = true;
-      s.resume_at = field_start;
-      return;
-    }
-    WritePlaces(s);
+  if (s.mode == Mode::kPatch) {
+    BatchPlace(s, place | (kind << kFieldKindShift));
+    return;
   }
-  Places[s.places++] = place | (kind << kFieldKindShift);
+  if (s.places_full) return;
+  if (!KeepCompactly(s, place, kind)) {
+    s.places_full = true;
+    s.resume_at = field_start;
+  }
 }
 
 // Reads the next block; false at the end of the old file.
@@ -223,7 +275,7 @@ const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
 // Keeps old field bytes for the comparison with the new field.
 void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
   if (s.old_field_length < kFieldMax) {
-    const uint32_t room = kFieldMax - s.old_field_length;
+    const uint32_t room = kFieldMax - static_cast<uint32_t>(s.old_field_length);
     __builtin_memcpy(s.old_field + s.old_field_length, bytes, count < room ? count : room);
   }
   s.old_field_length += count;
@@ -427,11 +479,19 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
   s.same_length = true;
   s.changes = false;
   s.places = 0;
+  s.kept_bytes = 0;
+  s.last_kept = 0;
   s.places_full = false;
   s.resume_at = 0;
   s.sauce_changes = false;
   s.sauce_at = 0;
 }
+
+}  // namespace
+
+uint32_t StampPlaceRoom = kStampPlaceBytes;
+
+namespace {
 
 // One state for every run: it holds a few hundred bytes, too many for the
 // DOS program's small stack.
@@ -466,7 +526,7 @@ void PatchStampedText(const StampStreams& streams, const StampMarks& marks) {
   CopyState& s = State;
   s.streams = &streams;
   s.mode = Mode::kPatch;
-  WritePlaces(s);
+  WriteKeptPlaces(s);
   if (s.places_full) {
     CheckIo(streams.seek(streams.context, s.resume_at), kPlaceStampRestart);
     s.in_offset = s.resume_at;

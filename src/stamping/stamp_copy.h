@@ -33,15 +33,21 @@ struct StampStreams {
 constexpr int kFieldKindShift = 63;
 constexpr uint64_t kFieldOffsetMask = (uint64_t{1} << kFieldKindShift) - 1;
 
-// How many changed fields the in-place check keeps (8 bytes each, 2 MiB:
-// a field every kilobyte of a 256 MiB file), so that the file is read only
-// once. Beyond that the file is
-// read a second time from the first field not kept, once it is known to
-// keep its length. A DOS program never patches in place and keeps few.
-#ifndef QUILLO_STAMP_PLACES
-#define QUILLO_STAMP_PLACES (UINTPTR_MAX > 0xFFFFFFFFu ? 262144u : 16u)
+// How many bytes the in-place check keeps the places of the fields that
+// change in, so that the file is read only once: each place as its
+// distance from the one before (and its kind) in as few bytes as that
+// takes, 2 bytes for a field every kilobyte, so 3 MiB hold the fields of
+// a 1 GiB screen file; a field every 16 bytes takes one. Beyond that the
+// file is read a second time from the first field not kept, once it is
+// known to keep its length. A DOS program never patches in place and
+// keeps few.
+#ifndef QUILLO_STAMP_PLACE_BYTES
+#define QUILLO_STAMP_PLACE_BYTES (UINTPTR_MAX > 0xFFFFFFFFu ? 3145728u : 128u)
 #endif
-constexpr uint32_t kStampPlaces = QUILLO_STAMP_PLACES;
+constexpr uint32_t kStampPlaceBytes = QUILLO_STAMP_PLACE_BYTES;
+// The bytes of those the check may use, at most kStampPlaceBytes: a test
+// lowers it to take the way beyond them with a small file.
+extern uint32_t StampPlaceRoom;
 
 // The markers and the replacement texts, asked for afresh for every field.
 struct StampMarks {
@@ -64,7 +70,7 @@ void CopyStampedText(const StampStreams& streams, const StampMarks& marks);
 // text has exactly the length of its old one, so that the new text is the
 // old one with some bytes changed in place; `changes` then tells whether
 // any byte differs at all. It keeps the places of the fields that change
-// (up to kStampPlaces of them).
+// (as many as StampPlaceRoom holds).
 bool StampKeepsLength(const StampStreams& streams, const StampMarks& marks, bool& changes);
 
 // Writes the fields that change back in place (write_fields, and write_at

@@ -339,15 +339,14 @@ TEST(CopyStampedText, AgreesWithTheByteByByteRulesOverManyBlocks) {
 // Several megabytes, so that fields and plain text cross the loop's own
 // blocks too: in place and copied give the same bytes, and in place only
 // the fields that change are written, whether the check kept all their
-// places or, for more fields than it keeps (fields back to back), the
-// patching found the rest by reading the file again.
+// places (the file read once) or, with room for only a few, the patching
+// found the rest by reading the file again.
 TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
   std::mt19937 random(2026);
-  const size_t beyond_kept = (kStampPlaces + 1000) * 10;
   for (const size_t spacing : {size_t{16}, size_t{1000}, size_t{300000}, size_t{0}}) {
     std::string text;
     size_t changing = 0;
-    while (text.size() < (spacing == 0 ? beyond_kept : 3500000)) {
+    while (text.size() < 3500000) {
       text += std::string(spacing == 0 ? 0 : random() % spacing, 'a');
       // One field in eight already holds its new text.
       const int pick = static_cast<int>(random() % 8);
@@ -358,14 +357,20 @@ TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
     copied.old_text = text;
     const std::string expected = Stamp(copied, Marks());
     ASSERT_EQ(expected.size(), text.size());
-    FakeFiles in_place;
-    in_place.old_text = text;
-    ASSERT_TRUE(StampInPlace(in_place, Marks())) << spacing;
-    EXPECT_TRUE(in_place.old_text == expected) << "fields about every " << spacing << " bytes";
-    size_t written = 0;
-    for (const auto& write : in_place.writes_at) written += write.second;
-    EXPECT_EQ(written, changing * 8) << "only the new texts of the fields that change, spacing " << spacing;
-    EXPECT_EQ(in_place.seeks > 0, changing > kStampPlaces) << "read again only beyond the places kept";
+    for (const uint32_t room : {kStampPlaceBytes, 1000u}) {
+      StampPlaceRoom = room;
+      FakeFiles in_place;
+      in_place.old_text = text;
+      const bool keeps = StampInPlace(in_place, Marks());
+      StampPlaceRoom = kStampPlaceBytes;
+      ASSERT_TRUE(keeps) << spacing;
+      EXPECT_TRUE(in_place.old_text == expected) << "fields about every " << spacing << " bytes, room " << room;
+      size_t written = 0;
+      for (const auto& write : in_place.writes_at) written += write.second;
+      EXPECT_EQ(written, changing * 8) << "only the new texts of the fields that change, spacing " << spacing;
+      const bool all_kept = room == kStampPlaceBytes || (spacing == 300000 && changing * 3 <= room);
+      EXPECT_EQ(in_place.seeks == 0, all_kept) << "read again only beyond the places kept, spacing " << spacing;
+    }
   }
 }
 
@@ -375,17 +380,21 @@ TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
 TEST(CopyStampedText, InPlaceBeyondTheKeptPlacesAgreesWithTheCopy) {
   const std::string z(1, '\x1A');
   std::string text;
-  for (size_t i = 0; i <= kStampPlaces + 3; ++i) text += i % 3 == 0 ? "`1:00 am ` " : "~1/1/1996~ ";
+  for (size_t i = 0; i <= 1000; ++i) text += i % 3 == 0 ? "`1:00 am ` " : "~1/1/1996~ ";
   const std::string tail = z + SauceRecord(7, 0);
   for (const size_t chunk : {size_t{65535}, size_t{7}}) {
     FakeFiles copied;
     copied.old_text = text + tail;
     copied.chunk = chunk;
     const std::string expected = Stamp(copied, Marks());
+    StampPlaceRoom = 500;
     FakeFiles in_place;
     in_place.old_text = text + tail;
     in_place.chunk = chunk;
-    ASSERT_TRUE(StampInPlace(in_place, Marks()));
+    const bool keeps = StampInPlace(in_place, Marks());
+    StampPlaceRoom = kStampPlaceBytes;
+    ASSERT_TRUE(keeps);
+    EXPECT_GT(in_place.seeks, 0);
     EXPECT_TRUE(in_place.old_text == expected) << "read chunk " << chunk;
     EXPECT_EQ(in_place.writes_at.back(), std::make_pair(uint64_t{text.size() + 1 + 90}, size_t{4}));
   }

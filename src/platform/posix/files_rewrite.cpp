@@ -121,10 +121,39 @@ void CloseWindow() {
   Window = FieldWindow();
 }
 
+// A tmpfs (unlike ext4, which prepares a whole folio at a time) takes a
+// fault for every page first written through a mapping. Where a window's
+// fields are dense enough that every page between the first and the last
+// is written anyway, those pages are made writable in one call instead;
+// pages no field touches are never made dirty.
+constexpr long kTmpfsMagic = 0x01021994;
+
+bool FaultsEveryPage(int fd) {
+  struct statfs system;
+  return fstatfs(fd, &system) == 0 && system.f_type == kTmpfsMagic;
+}
+
+void PrefaultFields(uint64_t start, uint64_t end, const uint64_t* places, uint32_t first, uint32_t count) {
+#ifdef MADV_POPULATE_WRITE
+  static const uint64_t kPage = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  uint32_t last = first;
+  while (last + 1 < count && (places[last + 1] & kOffsetBits) < end) ++last;
+  const uint64_t from = (places[first] & kOffsetBits) / kPage * kPage;
+  uint64_t to = ((places[last] & kOffsetBits) / kPage + 1) * kPage;
+  if (to > end) to = end;
+  if (uint64_t{last - first + 1} * kPage < to - from) return;
+  // A failure (an older system, a full disk) leaves the faults to the writes.
+  madvise(Window.bytes + (from - start), static_cast<size_t>(to - from), MADV_POPULATE_WRITE);
+#else
+  (void)start, (void)end, (void)places, (void)first, (void)count;
+#endif
+}
+
 // Writes the fields from `first` on through windows of the file; where a
 // window cannot be mapped (-1), `first` is the first field not written.
 int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* places, uint32_t count, uint32_t& first,
                       const uint8_t* const texts[2], const uint16_t lengths[2]) {
+  const bool prefault = FaultsEveryPage(fd);
   while (first < count) {
     const uint64_t kind = places[first] >> kTextShift;
     const uint64_t at = places[first] & kOffsetBits;
@@ -141,6 +170,7 @@ int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* p
     if (mapped == MAP_FAILED) return -1;
     Window.bytes = static_cast<uint8_t*>(mapped);
     Window.size = static_cast<size_t>(end - start);
+    if (prefault) PrefaultFields(start, end, places, first, count);
     for (; first < count; ++first) {
       const uint64_t next_kind = places[first] >> kTextShift;
       const uint64_t place = places[first] & kOffsetBits;

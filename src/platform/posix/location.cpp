@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,16 +44,30 @@ bool IsDirectory(const std::string& path) {
 // configuration reader finds it, without regard to case).
 bool HoldsConfig(const std::string& dir) { return host::FindFirst(Short(dir + "QUILLO.CFG")); }
 
-Location Choose(const std::string& program_dir) {
-  if (const char* home = NonEmptyEnv("QUILLO_HOME")) return {true, WithSlash(home), true};
-  if (!program_dir.empty() && (access(program_dir.c_str(), W_OK) == 0 || HoldsConfig(program_dir))) {
-    return {true, program_dir, false};
-  }
+// QUILLO_HOME when it is an absolute path. A relative one would name
+// another directory in every working directory (and "~/q" is not expanded
+// outside a shell): it counts as unset, and the user is told once.
+const char* QuilloHome() {
+  const char* home = NonEmptyEnv("QUILLO_HOME");
+  if (home == nullptr || home[0] == '/') return home;
+  std::fprintf(stderr, "quillo: QUILLO_HOME is not an absolute path, so it is not used: %s\n", home);
+  return nullptr;
+}
+
+// The program's own directory serves only when its owner put a QUILLO.CFG
+// there (a portable install): a directory that is merely writable is not
+// enough, as the program would otherwise write its log into /usr/bin or
+// ~/.local/bin on its own (root in cron included). Its path is worked out
+// only when it is needed.
+Location Choose(const std::string& (*program_dir)()) {
+  if (const char* home = QuilloHome()) return {true, WithSlash(home), true};
+  const std::string& own = program_dir();
+  if (!own.empty() && HoldsConfig(own)) return {true, own, false};
   // A relative XDG_CONFIG_HOME is not a valid one and counts as unset.
   const char* xdg = NonEmptyEnv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return {true, WithSlash(xdg) + "quillo/", true};
   if (const char* user_home = NonEmptyEnv("HOME")) return {true, WithSlash(user_home) + ".config/quillo/", true};
-  return {true, program_dir, false};
+  return {true, own, false};
 }
 
 bool StartsWith(const std::string& text, const std::string& start) {
@@ -61,11 +76,8 @@ bool StartsWith(const std::string& text, const std::string& start) {
 
 }  // namespace
 
-const std::string& LocationDirectory(const std::string& program_dir) {
-  if (!location.chosen) {
-    location = Choose(program_dir);
-    location.exists = IsDirectory(location.directory);
-  }
+const std::string& LocationDirectory(const std::string& (*program_dir)()) {
+  if (!location.chosen) location = Choose(program_dir);
   return location.directory;
 }
 
@@ -80,8 +92,13 @@ const std::string& ChosenLocation() { return location.directory; }
 
 int MakeLocationFor(const std::string& path, std::string& failed_dir) {
   if (!location.made_on_demand || location.exists || !InLocation(path)) return 0;
-  // Every missing part is made private: the log tells what the user ran.
   const std::string& dir = location.directory;
+  // Looked at only now: a run that writes nothing there never asks.
+  if (IsDirectory(dir)) {
+    location.exists = true;
+    return 0;
+  }
+  // Every missing part is made private: the log tells what the user ran.
   for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
     const std::string part = dir.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {

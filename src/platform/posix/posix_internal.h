@@ -89,9 +89,10 @@ void SetCommandLine(const std::vector<std::string>& words, const std::string& pr
 int CountryFromLocale(const char* locale);
 
 // Location (location.cpp): the directory of QUILLO.CFG and QUILLO.ERR, with
-// its trailing '/', chosen once per run from the program's directory and the
-// environment (QUILLO_HOME, the user's configuration directory).
-const std::string& LocationDirectory(const std::string& program_dir);
+// its trailing '/', chosen once per run from the environment (QUILLO_HOME,
+// the user's configuration directory) and the program's directory, which
+// `program_dir` gives only when it is needed.
+const std::string& LocationDirectory(const std::string& (*program_dir)());
 void ForgetLocation();
 // True when `path` names a file directly in Location.
 bool InLocation(const std::string& path);

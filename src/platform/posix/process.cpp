@@ -2,6 +2,9 @@
 // start-up and the exit handlers.
 #include <limits.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +21,11 @@
 namespace {
 
 std::vector<std::string> words;
+// The program's own path, worked out the first time it is needed (argument
+// 0, or Location without an absolute QUILLO_HOME): most runs never ask.
 std::string program_path;
+bool program_path_known = false;
+const char* program_argv0 = nullptr;
 bool started = false;
 bool finished = false;
 // The program ends its process itself (PosixEnd); runs inside a test or a
@@ -56,11 +63,36 @@ std::string AbsoluteProgramName(const char* argv0) {
   return name;
 }
 
+// The running executable, made absolute and free of links: the name the
+// system started it by (AT_EXECFN, the path given to exec) through
+// realpath, which costs less than the first readlink of /proc/self/exe in
+// a process; then /proc/self/exe, then argv[0].
 std::string ExecutablePath(const char* argv0) {
   char buffer[PATH_MAX];
+#if defined(__linux__) && defined(AT_EXECFN)
+  const char* exec_name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (exec_name != nullptr && exec_name[0] != '\0' && realpath(exec_name, buffer)) return buffer;
+#endif
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length > 0) return std::string(buffer, static_cast<size_t>(length));
   return AbsoluteProgramName(argv0);
+}
+
+const std::string& ProgramPath() {
+  if (!program_path_known) {
+    program_path = ExecutablePath(program_argv0);
+    program_path_known = true;
+  }
+  return program_path;
+}
+
+// The program's directory: its path up to and including the last '/'.
+const std::string& OwnDirectory() {
+  static std::string own;
+  const std::string& path = ProgramPath();
+  const size_t slash = path.rfind('/');
+  own = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return own;
 }
 
 }  // namespace
@@ -68,13 +100,16 @@ std::string ExecutablePath(const char* argv0) {
 void SetCommandLine(const std::vector<std::string>& new_words, const std::string& path) {
   words = new_words;
   program_path = path;
+  program_path_known = true;
   ForgetLocation();  // chosen again for the new program
 }
 
 void PosixStart(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  SetCommandLine(args, ExecutablePath(argc > 0 ? argv[0] : nullptr));
+  SetCommandLine(args, std::string());
+  program_argv0 = argc > 0 ? argv[0] : nullptr;
+  program_path_known = false;
   StartTerminal();
   UseStdinForInput();
   started = true;
@@ -114,15 +149,13 @@ namespace host {
 int ArgCount() { return static_cast<int>(words.size()); }
 
 ShortString Arg(int n) {
-  if (n == 0) return Short(program_path);
+  if (n == 0) return Short(ProgramPath());
   if (n < 0 || n > ArgCount()) return ShortString();
   return Short(words[static_cast<size_t>(n - 1)]);
 }
 
 ShortString ProgramDirectory() {
-  const size_t slash = program_path.rfind('/');
-  const std::string own = slash == std::string::npos ? std::string() : program_path.substr(0, slash + 1);
-  std::string dir = LocationDirectory(own);
+  std::string dir = LocationDirectory(OwnDirectory);
   // A directory too long for a text is handed on at full length, so that
   // every file name made from it fails as "path not found" instead of
   // quietly naming another place (the current directory, or a cut path).

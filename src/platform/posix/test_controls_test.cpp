@@ -81,8 +81,11 @@ TEST_F(HostControls, CommandLineAndProgramDirectory) {
   EXPECT_EQ(StdText(host::Arg(0)), "/opt/q/quillo");
   EXPECT_EQ(StdText(host::Arg(2)), "a b");
   EXPECT_EQ(StdText(host::Arg(3)), "");
-  // A program directory the user can write holds the files, as on DOS.
+  // A program directory with a QUILLO.CFG holds the files, as on DOS.
   const std::string own = MakeTempDir() + "/";
+  TestSetCommandLine({"DOW"}, own + "quillo");
+  EXPECT_NE(StdText(host::ProgramDirectory()), own);
+  WriteFile(own + "QUILLO.CFG", "");
   TestSetCommandLine({"DOW"}, own + "quillo");
   EXPECT_EQ(StdText(host::ProgramDirectory()), own);
   // Location is chosen once per program: a new command line chooses again.
