@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -150,6 +151,76 @@ int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, 
   return Opened(fd, verb, path, handle);
 }
 
+// The most symbolic links followed for one name, as the kernel allows.
+constexpr int kMostLinks = 40;
+
+// Opens `entry` in the directory `dir_fd` for appending, following the
+// symbolic links on the way only where they belong to the user running
+// the program (as the kernel's protected_symlinks rule does in a sticky
+// directory): a link planted by another user in a shared directory
+// cannot make the program write into a file of that user's choosing.
+// Each link is looked at through a descriptor of its own, so that what
+// is checked is what is followed. Gives the descriptor, or -1 with errno.
+int OpenAppendOwnLinks(int dir_fd, const std::string& entry) {
+  std::vector<std::string> rest = {entry};  // the parts still to walk, last first
+  int base = dup(dir_fd);
+  int links = 0;
+  while (base >= 0 && !rest.empty()) {
+    const std::string part = rest.back();
+    rest.pop_back();
+    if (part.empty() || part == ".") continue;
+    const int step = openat(base, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (step < 0 || fstat(step, &st) != 0) break;
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      const ssize_t length = readlinkat(step, "", target, sizeof target - 1);
+      close(step);
+      if (st.st_uid != geteuid()) errno = EACCES;
+      if (st.st_uid != geteuid() || length <= 0) break;
+      if (++links > kMostLinks) {
+        errno = ELOOP;
+        break;
+      }
+      const std::string text(target, static_cast<size_t>(length));
+      // The link's parts go first, the last of them at the back.
+      for (size_t end = text.size(), slash; end != std::string::npos && end > 0; end = slash) {
+        slash = text.rfind('/', end - 1);
+        const size_t start = slash == std::string::npos ? 0 : slash + 1;
+        rest.push_back(text.substr(start, end - start));
+        if (slash == std::string::npos) break;
+      }
+      if (text[0] == '/') {
+        close(base);
+        base = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      }
+      continue;
+    }
+    if (!rest.empty()) {
+      close(base);
+      base = step;  // a directory on the way
+      continue;
+    }
+    // The file itself, opened by its name once more: it must still be the
+    // one looked at.
+    const int fd = openat(base, part.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat opened;
+    const bool same = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev;
+    const int error = fd < 0 ? errno : EAGAIN;
+    close(step);
+    close(base);
+    if (same) return fd;
+    if (fd >= 0) close(fd);
+    errno = error;
+    return -1;
+  }
+  // Walked to the end without a file: the name ended in a directory.
+  const int error = base >= 0 ? EISDIR : errno;
+  if (base >= 0) close(base);
+  errno = error;
+  return -1;
+}
+
 int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
   NoteFileOperation();
   return OpenPath(Resolve(HostPath(name)), flags, mode, verb, handle);
@@ -229,7 +300,22 @@ ShortString DiskName(const ShortString& name) {
 int OpenRead(const ShortString& name, FileHandle& handle) { return Open(name, O_RDONLY, 0, "open", handle); }
 
 int OpenAppend(const ShortString& name, FileHandle& handle) {
-  return Open(name, O_WRONLY | O_APPEND, 0, "open", handle);
+  NoteFileOperation();
+  const std::string path = Resolve(HostPath(name));
+  const std::string dir = DirectoryPart(path);
+  const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return Failed("open", path, errno);
+  const int fd = OpenAppendOwnLinks(dir_fd, path.substr(dir.size()));
+  const int error = errno;
+  close(dir_fd);
+  if (fd < 0) return Failed("open", path, error);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Failed("open", path, S_ISDIR(st.st_mode) ? EISDIR : EPERM);  // no DOS file
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return Opened(fd, "open", path, handle);
 }
 
 int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
