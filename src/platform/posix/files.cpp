@@ -165,23 +165,31 @@ int OpenAppendOwnLinks(int dir_fd, const std::string& entry) {
   std::vector<std::string> rest = {entry};  // the parts still to walk, last first
   int base = dup(dir_fd);
   int links = 0;
-  while (base >= 0 && !rest.empty()) {
+  bool failed = base < 0;
+  while (!failed && !rest.empty()) {
     const std::string part = rest.back();
     rest.pop_back();
     if (part.empty() || part == ".") continue;
     const int step = openat(base, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (step < 0 || fstat(step, &st) != 0) break;
+    failed = step < 0 || fstat(step, &st) != 0;
+    if (failed) {
+      if (step >= 0) close(step);
+      break;
+    }
     if (S_ISLNK(st.st_mode)) {
       char target[PATH_MAX];
       const ssize_t length = readlinkat(step, "", target, sizeof target - 1);
       close(step);
-      if (st.st_uid != geteuid()) errno = EACCES;
-      if (st.st_uid != geteuid() || length <= 0) break;
-      if (++links > kMostLinks) {
+      failed = true;
+      if (st.st_uid != geteuid()) {
+        errno = EACCES;
+      } else if (++links > kMostLinks) {
         errno = ELOOP;
-        break;
+      } else {
+        failed = length <= 0;
       }
+      if (failed) break;
       const std::string text(target, static_cast<size_t>(length));
       // The link's parts go first, the last of them at the back.
       for (size_t end = text.size(), slash; end != std::string::npos && end > 0; end = slash) {
@@ -215,11 +223,38 @@ int OpenAppendOwnLinks(int dir_fd, const std::string& entry) {
     return -1;
   }
   // Walked to the end without a file: the name ended in a directory.
-  const int error = base >= 0 ? EISDIR : errno;
+  const int error = failed ? errno : EISDIR;
   if (base >= 0) close(base);
   errno = error;
   return -1;
 }
+
+// The turn with a regular file, held while it is renamed: a run stamping
+// it finishes first, and one that waits then finds that its name has
+// gone, so the stamped text never comes back under the old name.
+class TurnWithFile {
+ public:
+  explicit TurnWithFile(const std::string& path) {
+    for (int tries = 0; tries < kMostLinks; ++tries) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+      fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd_ < 0) return;  // a file we may not read: nobody of ours stamps it
+      posix_files::TakeTurn(fd_);
+      if (posix_files::StillNamedBy(fd_, path)) return;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TurnWithFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TurnWithFile(const TurnWithFile&) = delete;
+  TurnWithFile& operator=(const TurnWithFile&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
   NoteFileOperation();
@@ -359,15 +394,19 @@ int Write(FileHandle handle, const void* buffer, uint32_t count) {
 }
 
 int Seek(FileHandle handle, uint64_t offset) {
+  NoteFileOperation();
   if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0) return 0;
+  NoteHandleFailure("read", handle, errno);
   return errno == EBADF ? kInvalidHandle : kReadError;
 }
 
 int WriteAt(FileHandle handle, uint64_t offset, const void* buffer, uint32_t count) {
+  NoteFileOperation();
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
     const ssize_t n = pwrite(handle, p, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) NoteHandleFailure("write", handle, n < 0 ? errno : ENOSPC);
     if (n < 0) return errno == EBADF ? kInvalidHandle : kWriteError;
     if (n == 0) return kWriteError;
     p += n;
@@ -392,6 +431,7 @@ int Rename(const ShortString& from, const ShortString& to) {
   const std::string source = Resolve(HostPath(from));
   const std::string target = Resolve(HostPath(to));
   NoteFileOperation();
+  const TurnWithFile turn(source);
   const std::string verb = "rename " + source + " to";
   if (Exists(target)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;

@@ -8,7 +8,13 @@
 // The new file is made without a name (O_TMPFILE) where the file system
 // allows it, so a run killed while writing leaves nothing behind; it gets
 // a name only for the rename. Elsewhere it is created under a hidden name
-// of its own, ".NAME.quillo-XXXXXX", that no later run looks for.
+// of its own, ".NAME.quillo-XXXXXX", that no later run looks for, and a
+// signal that ends the run meanwhile removes it first.
+//
+// Quillo's own runs on one file take turns: each holds an advisory lock
+// on the file from opening it until its new text has the name (or its
+// fields are written), and looks again after the lock that the name still
+// names that file; a rename of the file (DATENAME) takes the same lock.
 //
 // The new text is not forced to the disk before the rename: a killed run,
 // a full disk or a failing write can never cut the file short (the rename
@@ -18,10 +24,12 @@
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,12 +67,43 @@ struct Replacement {
 
 Replacement Pending;
 
-// The signals that end the program wait while the name is switched or a
-// file is patched in place, so that none of them lands in between.
+// The signals whose default action ends the process, but for the
+// processor's faults, which cannot wait (the mapping below turns SIGBUS
+// into a failing write), and SIGKILL, which nothing can hold. Real-time
+// signals are added where they are used.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+template <typename Action>
+void ForEachEndingSignal(Action action) {
+  for (const int signal_number : kEndingSignals) action(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) action(signal_number);
+}
+
+// Every signal that would end the program waits while the name is
+// switched or a file is patched in place, so that none of them lands in
+// between.
 void HoldEndingSignals(sigset_t& before) {
   sigset_t held;
   sigemptyset(&held);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&held, signal_number);
+  ForEachEndingSignal([&held](int signal_number) { sigaddset(&held, signal_number); });
   sigprocmask(SIG_BLOCK, &held, &before);
 }
 
@@ -81,6 +120,73 @@ class HeldSignals {
 
 sigset_t BeforePatch;
 bool Patching = false;
+
+// The in-place writes are over, or failed: a failed pass ends the run,
+// which draws its error and may wait for the terminal, so nothing may be
+// held any more.
+void StopPatching() {
+  if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
+  Patching = false;
+}
+
+// A named new file is removed by any signal that ends the run while it
+// exists (a file system without unnamed files): the handler unlinks it,
+// then does what was to be done before (the terminal's restore, or the
+// default end).
+volatile sig_atomic_t GuardedDirectory = -1;
+char GuardedName[NAME_MAX + 1];
+struct sigaction ActionsBeforeGuard[NSIG];
+bool GuardInstalled[NSIG];
+
+void OnSignalWithTemporary(int signal_number, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  const int directory = GuardedDirectory;
+  GuardedDirectory = -1;
+  if (directory >= 0) unlinkat(directory, GuardedName, 0);
+  const struct sigaction& before = ActionsBeforeGuard[signal_number];
+  sigaction(signal_number, &before, nullptr);
+  if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+    before.sa_sigaction(signal_number, info, context);
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal_number);
+  } else {
+    raise(signal_number);  // blocked in here: it ends the run as we return
+  }
+  errno = saved_errno;
+}
+
+void GuardTemporary(int directory_fd, const std::string& name) {
+  if (name.size() > NAME_MAX) return;
+  std::memcpy(GuardedName, name.c_str(), name.size() + 1);
+  GuardedDirectory = directory_fd;
+  ForEachEndingSignal([](int signal_number) {
+    struct sigaction before;
+    // A signal the caller ignores stays ignored.
+    if (GuardInstalled[signal_number] || sigaction(signal_number, nullptr, &before) != 0 ||
+        before.sa_handler == SIG_IGN) {
+      return;
+    }
+    ActionsBeforeGuard[signal_number] = before;
+    struct sigaction guard = {};
+    guard.sa_sigaction = OnSignalWithTemporary;
+    guard.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigfillset(&guard.sa_mask);
+    if (sigaction(signal_number, &guard, nullptr) == 0) GuardInstalled[signal_number] = true;
+  });
+}
+
+// The new file has its final name, or is gone: the actions of before are
+// back, so that the terminal's handlers, installed later, find none of
+// ours.
+void EndGuard(const std::string& name) {
+  if (GuardedDirectory >= 0 && name != GuardedName) return;  // another file's
+  GuardedDirectory = -1;
+  ForEachEndingSignal([](int signal_number) {
+    if (!GuardInstalled[signal_number]) return;
+    sigaction(signal_number, &ActionsBeforeGuard[signal_number], nullptr);
+    GuardInstalled[signal_number] = false;
+  });
+}
 
 // Fields written in place go through a shared mapping of the file, a
 // window at a time: a write call costs microseconds, far more than a
@@ -152,11 +258,22 @@ int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* p
   return 0;
 }
 
+// The file was cut short by another program since it was read: the
+// fields that are left are not written past its end.
+int CutShort(int fd) {
+  NoteHandleFailure("write", fd, 0, "the file was cut short while it was being stamped");
+  return kWriteError;
+}
+
 int ReadStretch(int fd, uint64_t offset, uint8_t* buffer, size_t count) {
   while (count > 0) {
     const ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return kWriteError;  // the file was cut short meanwhile
+    if (n < 0) {
+      NoteHandleFailure("read", fd, errno);
+      return kWriteError;
+    }
+    if (n == 0) return CutShort(fd);
     buffer += n;
     offset += static_cast<uint64_t>(n);
     count -= static_cast<size_t>(n);
@@ -226,29 +343,102 @@ std::string UniqueName(const std::string& entry) {
 // Throws the new file away; errno stays that of the failure that led here.
 void Discard(Replacement& r) {
   const int failure = errno;
-  if (r.fd >= 0) close(r.fd);
-  if (!r.temporary.empty()) unlinkat(r.directory_fd, r.temporary.c_str(), 0);
+  if (r.fd >= 0) {
+    close(r.fd);
+    NoteFileClosed(r.fd);
+  }
+  if (!r.temporary.empty()) {
+    EndGuard(r.temporary);
+    unlinkat(r.directory_fd, r.temporary.c_str(), 0);
+  }
   if (r.directory_fd >= 0) close(r.directory_fd);
   r = Replacement();
   errno = failure;
 }
 
-// Gives the new file the old one's owner, group and mode. Where the owner
-// cannot be kept (an ordinary user's new file is the user's own) the group
-// is tried alone, and set-user and set-group bits are not passed on to a
-// file of another owner.
-void TakeOver(int fd, const struct stat& old) {
+// The file a new one takes after: a descriptor of it, or its path (a
+// regular file, never a link).
+struct OldFile {
+  int fd;
+  const char* path;
+};
+
+ssize_t ListAttributes(const OldFile& old, char* names, size_t size) {
+  return old.fd >= 0 ? flistxattr(old.fd, names, size) : llistxattr(old.path, names, size);
+}
+
+ssize_t GetAttribute(const OldFile& old, const char* name, void* value, size_t size) {
+  return old.fd >= 0 ? fgetxattr(old.fd, name, value, size) : lgetxattr(old.path, name, value, size);
+}
+
+// Reads a list or a value whole, whatever its size: -1 with errno.
+template <typename Read>
+ssize_t ReadWhole(std::vector<char>& buffer, Read read) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    const ssize_t size = read(nullptr, 0);
+    if (size <= 0) return size;
+    buffer.resize(static_cast<size_t>(size));
+    const ssize_t got = read(buffer.data(), buffer.size());
+    if (got >= 0 || errno != ERANGE) return got;  // ERANGE: it grew meanwhile
+  }
+  errno = ERANGE;
+  return -1;
+}
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// Gives the new file every extended attribute of the old one, its POSIX
+// access list among them (which the system keeps as one). Attributes the
+// system gives every new file itself (a security label) count as carried
+// when they came out the same. An access list the new file took from its
+// directory's default goes when the old file had none. 0, or the errno
+// of the one that could not be carried.
+int CarryAttributes(int fd, const OldFile& old) {
+  std::vector<char> names;
+  const ssize_t listed = ReadWhole(names, [&old](char* to, size_t size) { return ListAttributes(old, to, size); });
+  if (listed < 0 && errno != ENOTSUP) return errno;
+  bool had_list = false;
+  std::vector<char> value;
+  std::vector<char> present;
+  for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+    const char* name = names.data() + at;
+    const ssize_t length = ReadWhole(value, [&old, name](char* to, size_t size) {
+      return GetAttribute(old, name, to, size);
+    });
+    if (length < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (length < 0) return errno;
+    if (std::strcmp(name, kAccessList) == 0) had_list = true;
+    if (std::strncmp(name, "security.", 9) == 0) {
+      const ssize_t own = ReadWhole(present, [fd, name](char* to, size_t size) { return fgetxattr(fd, name, to, size); });
+      if (own == length && std::memcmp(present.data(), value.data(), static_cast<size_t>(length)) == 0) continue;
+    }
+    if (fsetxattr(fd, name, value.data(), static_cast<size_t>(length), 0) != 0) return errno;
+  }
+  if (!had_list && fgetxattr(fd, kAccessList, nullptr, 0) >= 0 && fremovexattr(fd, kAccessList) != 0) return errno;
+  return 0;
+}
+
+// Gives the new file the old one's owner, group, attributes and mode.
+// Where the owner cannot be kept (an ordinary user's new file is the
+// user's own) the group is tried alone, and set-user and set-group bits
+// are not passed on to a file of another owner. The mode comes last: with
+// an access list, its group bits are the list's mask, as they were. 0, or
+// the errno of an attribute that could not be carried.
+int TakeOver(int fd, const struct stat& old, const OldFile& from) {
   mode_t mode = old.st_mode & 07777;
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
     mode &= ~static_cast<mode_t>(S_ISUID);
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
   }
+  if (const int error = CarryAttributes(fd, from)) return error;
   fchmod(fd, mode);
+  return 0;
 }
 
 // Makes the new file in r.directory; `old` is the file it will replace,
-// null where there is none to take after.
-int MakeNewFile(Replacement& r, const struct stat* old) {
+// null where there is none to take after. Its failures are noted under
+// the name of the file being replaced.
+int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from) {
   const std::string dir = r.directory.empty() ? "." : r.directory;
   r.directory_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (r.directory_fd < 0) return posix_files::Failed("open directory", dir, errno);
@@ -267,8 +457,13 @@ int MakeNewFile(Replacement& r, const struct stat* old) {
   }
   for (int i = 0; r.fd < 0 && i < kNameTries; ++i) {
     const std::string name = UniqueName(r.entry);
+    // No signal between making the name and guarding it.
+    const HeldSignals held;
     r.fd = openat(r.directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (r.fd >= 0) r.temporary = name;
+    if (r.fd >= 0) {
+      r.temporary = name;
+      GuardTemporary(r.directory_fd, name);
+    }
     if (r.fd < 0 && errno != EEXIST) break;
   }
   if (r.fd < 0) {
@@ -281,7 +476,15 @@ int MakeNewFile(Replacement& r, const struct stat* old) {
     Discard(r);
     return kTooManyOpenFiles;  // beyond a DOS handle
   }
-  if (old != nullptr) TakeOver(r.fd, *old);
+  NoteFileOpened(r.fd, r.directory + r.entry);
+  if (old == nullptr) return 0;
+  if (const int error = TakeOver(r.fd, *old, from)) {
+    // Never a new file looser than the old one: refused before anything
+    // changes.
+    posix_files::Failed("carry the access list and attributes over to a new", r.directory + r.entry, error);
+    Discard(r);
+    return kAccessDenied;
+  }
   return 0;
 }
 
@@ -306,16 +509,19 @@ int PutInPlace(Replacement& r) {
   }
   // A failing close can mean data that never reached the disk.
   const int closed = close(r.fd);
+  NoteFileClosed(r.fd);
   r.fd = -1;
   if (closed != 0 && errno != EINTR) {
+    const int error = posix_files::Failed("write", r.directory + r.entry, errno);
     Discard(r);
-    return kWriteError;
+    return error == kAccessDenied ? kWriteError : error;
   }
   if (renameat(r.directory_fd, r.temporary.c_str(), r.directory_fd, r.entry.c_str()) != 0) {
     const int error = posix_files::Failed("replace", r.directory + r.entry, errno);
     Discard(r);
     return error;
   }
+  EndGuard(r.temporary);
   r.temporary.clear();
   Discard(r);
   return 0;
@@ -351,12 +557,30 @@ bool WritesOutOnRename(int fd) {
 
 namespace posix_files {
 
+void TakeTurn(int fd) {
+  // A file system without locks (some network ones) gives no turns.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+bool StillNamedBy(int fd, const std::string& path) {
+  struct stat named;
+  struct stat opened;
+  return stat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 && named.st_ino == opened.st_ino &&
+         named.st_dev == opened.st_dev;
+}
+
+void AbandonRewrite() {
+  StopPatching();
+  Discard(Pending);
+}
+
 bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count) {
   Replacement r;
   SplitInto(target, r);
   struct stat old;
   const bool replaces = stat(target.c_str(), &old) == 0;
-  if (MakeNewFile(r, replaces ? &old : nullptr) != 0) return false;
+  if (MakeNewFile(r, replaces ? &old : nullptr, OldFile{-1, target.c_str()}) != 0) return false;
   while (count > 0) {
     const ssize_t n = write(r.fd, bytes, count);
     if (n < 0 && errno == EINTR) continue;
@@ -382,35 +606,45 @@ int BeginRewrite(Rewrite& rewrite) {
   Discard(Pending);
   NoteFileOperation();
   const std::string path = posix_files::DiskPath(rewrite.name);
-  // The file a symbolic link names is the one rewritten, in its own
-  // directory; the link stays as it is.
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return posix_files::Failed("open", path, errno);
-  const std::string target = real;
-  std::free(real);
-  struct stat named;
-  if (stat(target.c_str(), &named) != 0) return posix_files::Failed("open", target, errno);
-  if (!S_ISREG(named.st_mode)) return posix_files::Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM);
-  const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return posix_files::Failed("open", target, errno);
-  struct stat opened;
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
-      opened.st_dev != named.st_dev) {
-    close(fd);
-    return kAccessDenied;
+  for (int tries = 0;; ++tries) {
+    // The file a symbolic link names is the one rewritten, in its own
+    // directory; the link stays as it is.
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return posix_files::Failed("open", path, errno);
+    const std::string target = real;
+    std::free(real);
+    struct stat named;
+    if (stat(target.c_str(), &named) != 0) return posix_files::Failed("open", target, errno);
+    if (!S_ISREG(named.st_mode)) return posix_files::Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM);
+    const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return posix_files::Failed("open", target, errno);
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+      close(fd);
+      return posix_files::Failed("open", target, EAGAIN);
+    }
+    // Another run of ours may have replaced or renamed the file while we
+    // waited for our turn: then it is looked up again by its name.
+    posix_files::TakeTurn(fd);
+    if (!posix_files::StillNamedBy(fd, path) || !posix_files::StillNamedBy(fd, target)) {
+      close(fd);
+      if (tries < kNameTries) continue;
+      return posix_files::Failed("open", path, EAGAIN);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
+    if (error != 0) return error;
+    SplitInto(target, Pending);
+    rewrite.in_place = true;
+    return 0;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
-  if (error != 0) return error;
-  SplitInto(target, Pending);
-  rewrite.in_place = true;
-  return 0;
 }
 
 int CreateNewText(Rewrite& rewrite) {
   struct stat old;
   if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
-  const int error = MakeNewFile(Pending, &old);
+  const int error = MakeNewFile(Pending, &old, OldFile{rewrite.old_file, nullptr});
   if (error == 0) {
     rewrite.new_file = static_cast<FileHandle>(Pending.fd);
     Pending.write_early = WritesOutOnRename(Pending.fd);
@@ -433,10 +667,14 @@ int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
 }
 
 int FinishRewrite(Rewrite& rewrite) {
+  // The old file, and our turn with it, is let go only once the new text
+  // has the name.
+  const int error = PutInPlace(Pending);
   close(rewrite.old_file);
+  NoteFileClosed(rewrite.old_file);
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
-  return PutInPlace(Pending);
+  return error;
 }
 
 int StartInPlace(Rewrite&) {
@@ -452,10 +690,12 @@ int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, con
   // In place never grows the file; the places rise, so the last ends last.
   struct stat file;
   const uint64_t last = places[count - 1];
-  if (fstat(handle, &file) != 0 ||
-      (last & kOffsetBits) + lengths[last >> kTextShift] > static_cast<uint64_t>(file.st_size)) {
+  const uint64_t end = (last & kOffsetBits) + lengths[last >> kTextShift];
+  if (fstat(handle, &file) != 0) {
+    NoteHandleFailure("write", handle, errno);
     return kWriteError;
   }
+  if (end > static_cast<uint64_t>(file.st_size)) return CutShort(handle);
   struct sigaction on_fault = {};
   on_fault.sa_handler = OnFieldFault;
   sigemptyset(&on_fault.sa_mask);
@@ -463,15 +703,22 @@ int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, con
   sigaction(SIGBUS, &on_fault, &before);
   static uint32_t first;  // not on the stack, which the jump back from a fault leaves behind
   first = 0;
-  int error = kWriteError;
+  int error = -1;
   if (sigsetjmp(FieldFault, 1) == 0) {
     error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
-  } else {
-    NoteHandleFailure("write", handle, EIO);
   }
   CloseWindow();
   sigaction(SIGBUS, &before, nullptr);
   if (error != -1) return error;
+  // A window that could not be mapped, or a page that could not be
+  // written (a copy-on-write disk that is full, the file cut short by
+  // another program): the rest, from the field that failed on, goes by
+  // calls, which tell why.
+  if (fstat(handle, &file) != 0) {
+    NoteHandleFailure("write", handle, errno);
+    return kWriteError;
+  }
+  if (end > static_cast<uint64_t>(file.st_size)) return CutShort(handle);
   return WriteFieldStretches(handle, places + first, count - first, texts, lengths);
 }
 
@@ -479,8 +726,7 @@ int FinishInPlace(Rewrite& rewrite) {
   const int error = Close(rewrite.old_file);
   rewrite.old_file = kNoFile;
   Discard(Pending);
-  if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
-  Patching = false;
+  StopPatching();
   return error;
 }
 
@@ -502,7 +748,7 @@ int CreateReplacement(const ShortString& name, FileHandle& handle) {
     return posix_files::Failed("replace", path, errno);
   }
   SplitInto(path, Pending);
-  const int error = MakeNewFile(Pending, take_after);
+  const int error = MakeNewFile(Pending, take_after, OldFile{-1, path.c_str()});
   if (error == 0) handle = static_cast<FileHandle>(Pending.fd);
   return error;
 }

@@ -93,7 +93,8 @@ int MakeLocationFor(const std::string& path, std::string& failed_dir);
 void NoteFileOperation();
 void NoteFileFailure(const std::string& verb, const std::string& path, int error);
 void NoteFileOpened(int fd, const std::string& path);
-void NoteHandleFailure(const char* verb, int fd, int error);
+// `reason` stands for the system's reason where there is no errno.
+void NoteHandleFailure(const char* verb, int fd, int error, const char* reason = nullptr);
 void NoteFileClosed(int fd);
 // "quillo: cannot create /x/QUILLO.ERR: Permission denied (...)", or empty
 // when the last file operation did not fail.
@@ -106,4 +107,14 @@ namespace posix_files {
 // at every moment. False with errno set when it cannot be done; the old
 // file is then as it was.
 bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count);
+// A failing file operation ends the run, which draws its error and may
+// wait: the signals held for an in-place pass are let go, and a new file
+// not yet in place is thrown away.
+void AbandonRewrite();
+// Waits for this run's turn with the file open as `fd` (an advisory lock,
+// let go when it is closed), so that Quillo's runs on one file never
+// interleave.
+void TakeTurn(int fd);
+// True when `path` (links followed) still names the file open as `fd`.
+bool StillNamedBy(int fd, const std::string& path);
 }  // namespace posix_files
