@@ -481,7 +481,7 @@ int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from) {
   if (const int error = TakeOver(r.fd, *old, from)) {
     // Never a new file looser than the old one: refused before anything
     // changes.
-    posix_files::Failed("carry the access list and attributes over to a new", r.directory + r.entry, error);
+    posix_files::Failed("keep the access list and attributes of", r.directory + r.entry, error);
     Discard(r);
     return kAccessDenied;
   }
