@@ -120,6 +120,10 @@ TEST_F(FullDisk, AStampedFileKeepsItsWholeOldText) {
   const RunResult result = Run({"BBS", "LOGO"}, {"QUILLO_HOME=" + MakeTempDir()});
   EXPECT_EQ(result.status, 101);
   EXPECT_TRUE(StartsWith(result.err, RunTimeError(101))) << result.err;
+  // The line for people names the file being stamped, without a hint.
+  EXPECT_NE(result.err.find("\nquillo: cannot write " + dir_ + "/LOGO.ANS: No space left on device\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(ReadFile(dir_ + "/LOGO.ANS"), kGrowing);
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
   EXPECT_EQ(Run({"BBS", "SAME"}, {"QUILLO_HOME=" + MakeTempDir()}).status, 0);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/posix/posix_internal.h"
 #include "support/short_text.h"
 #include "support/temp_dir.h"
 
@@ -179,4 +181,41 @@ TEST_F(PosixFiles, FieldsWrittenInPlaceLandOnlyWhereTheyBelong) {
   EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, past_end, 1, texts, lengths), 101);
   EXPECT_EQ(host::FinishInPlace(rewrite), 0);
   EXPECT_TRUE(Read("BIG.ANS") == expected);
+}
+
+namespace {
+
+bool Blocked(int signal_number) {
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, signal_number) == 1;
+}
+
+}  // namespace
+
+// Every signal that would end the program waits during the writes in
+// place; a pass that fails lets them go at once, before the run shows its
+// error (which may wait for a suspended terminal), and says why.
+TEST_F(PosixFiles, AFailedPassInPlaceHoldsNoSignal) {
+  Write("CUT.ANS", std::string(100, '.'));
+  host::Rewrite rewrite{Path("CUT.ANS"), Name(""), host::kNoFile, host::kNoFile, false};
+  ASSERT_EQ(host::BeginRewrite(rewrite), 0);
+  ASSERT_EQ(host::StartInPlace(rewrite), 0);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGIO, SIGPWR, SIGRTMIN,
+                      SIGRTMAX}) {
+    EXPECT_TRUE(Blocked(s)) << "signal " << s;
+  }
+  EXPECT_FALSE(Blocked(SIGBUS)) << "the mapping's faults must come through";
+  // Another program cuts the file short before the fields are written.
+  ASSERT_EQ(truncate((dir_ + "/CUT.ANS").c_str(), 10), 0);
+  const uint8_t date[] = "01/22/96";
+  const uint8_t* const texts[2] = {date, date};
+  const uint16_t lengths[2] = {8, 8};
+  const uint64_t places[] = {50};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 1, texts, lengths), 101);
+  EXPECT_FALSE(Blocked(SIGTERM));
+  EXPECT_FALSE(Blocked(SIGUSR1));
+  EXPECT_EQ(FileFailureLine(), "quillo: cannot write " + dir_ + "/CUT.ANS: the file was cut short while it was being stamped");
+  EXPECT_EQ(Read("CUT.ANS"), std::string(10, '.'));
+  host::FinishInPlace(rewrite);
 }
