@@ -9,7 +9,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -296,6 +298,95 @@ TEST(Signals, WhileStampingTheFileIsOldOrNewNeverPart) {
     EXPECT_TRUE(ReadFile(dir + "/LOGO.ANS") == stamped);
     RecordProperty(in_place ? "interrupted_in_place" : "interrupted_copying", interrupted);
   }
+}
+
+// Stamps `args` in `dir` where the program finds no /proc (an empty
+// mount over it, in a mount namespace of its own): as on a file system
+// without unnamed files, the new text goes to a named file. The run is stopped after `delay_us`; gives true when a new file
+// was there then, and the status after `signal_number` and a continue.
+// -1 as the status when the namespace cannot be made.
+int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env, int signal_number, int delay_us,
+                               bool& named_file_seen) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    char ok = 1;
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/proc", "tmpfs", 0, "mode=0000") != 0) {
+      ok = 0;
+    }
+    if (write(ready[1], &ok, 1) != 1 || !ok) _exit(125);
+    close(ready[1]);
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    ExecQuillo(args, dir, env);
+  }
+  close(ready[1]);
+  char ok = 0;
+  const bool made = read(ready[0], &ok, 1) == 1 && ok == 1;
+  close(ready[0]);
+  int status = 0;
+  if (!made) {
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  if (signal_number == 0) {
+    waitpid(pid, &status, 0);
+    return status;
+  }
+  usleep(static_cast<useconds_t>(delay_us));
+  kill(pid, SIGSTOP);
+  waitpid(pid, &status, WUNTRACED);
+  named_file_seen = false;
+  for (const std::string& name : DirectoryNames(dir)) {
+    if (name.rfind(".LOGO.ANS.quillo-", 0) == 0) named_file_seen = true;
+  }
+  kill(pid, signal_number);
+  kill(pid, SIGCONT);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Where the new file must have a name while it is written, a signal that
+// ends the run removes it: no run leaves one behind.
+TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc from the program";
+  const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
+  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  std::string screen;
+  while (screen.size() < 8000000) screen += "\x1b[1;33m Row ~~ at `` of the board\r\n";
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  WriteFile(dir + "/LOGO.ANS", screen);
+  const auto start = std::chrono::steady_clock::now();
+  bool named = false;
+  const int whole = StopAndSignalWithNamedFile(dir, {"BBS", "LOGO"}, clock, 0, 0, named);
+  if (whole == -1) GTEST_SKIP() << "cannot make a mount namespace here";
+  // A sanitizer's runtime needs /proc to start.
+  if (whole != 0) GTEST_SKIP() << "this build of the program does not start without /proc: status " << whole;
+  const int whole_us = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const std::string stamped = ReadFile(dir + "/LOGO.ANS");
+  ASSERT_NE(stamped, screen);
+  int seen = 0;
+  const std::vector<int> signals = HoldableSignals();
+  for (size_t i = 0; i < signals.size(); ++i) {
+    WriteFile(dir + "/LOGO.ANS", screen);
+    const int status = StopAndSignalWithNamedFile(dir, {"BBS", "LOGO"}, clock, signals[i],
+                                                  whole_us * static_cast<int>(i % 8 + 1) / 10, named);
+    if (named) ++seen;
+    const std::string now = ReadFile(dir + "/LOGO.ANS");
+    EXPECT_TRUE(now == screen || now == stamped) << "signal " << signals[i] << ", status " << status;
+    EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "signal " << signals[i];
+  }
+  EXPECT_GT(seen, 0) << "no run was caught with its named new file";
 }
 
 // Signals at a spread of moments through DATEVAR runs: the block file is
