@@ -355,7 +355,7 @@ int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::st
 }
 
 // Where the new file must have a name while it is written, a signal that
-// ends the run removes it: no run leaves one behind.
+// ends the run removes it, a kill -9 too: no run leaves one behind.
 TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc from the program";
   const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
@@ -376,12 +376,16 @@ TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
   const std::string stamped = ReadFile(dir + "/LOGO.ANS");
   ASSERT_NE(stamped, screen);
   int seen = 0;
-  const std::vector<int> signals = HoldableSignals();
+  std::vector<int> signals = HoldableSignals();
+  signals.push_back(SIGKILL);
   for (size_t i = 0; i < signals.size(); ++i) {
     WriteFile(dir + "/LOGO.ANS", screen);
     const int status = StopAndSignalWithNamedFile(dir, {"BBS", "LOGO"}, clock, signals[i],
                                                   whole_us * static_cast<int>(i % 8 + 1) / 10, named);
     if (named) ++seen;
+    // After a kill -9 the program's watcher removes the file as soon as
+    // it sees the run end.
+    for (int wait = 0; wait < 250 && DirectoryNames(dir).size() > 2; ++wait) usleep(20000);
     const std::string now = ReadFile(dir + "/LOGO.ANS");
     EXPECT_TRUE(now == screen || now == stamped) << "signal " << signals[i] << ", status " << status;
     EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "signal " << signals[i];

@@ -8,8 +8,9 @@
 // The new file is made without a name (O_TMPFILE) where the file system
 // allows it, so a run killed while writing leaves nothing behind; it gets
 // a name only for the rename. Elsewhere it is created under a hidden name
-// of its own, ".NAME.quillo-XXXXXX", that no later run looks for, and a
-// signal that ends the run meanwhile removes it first.
+// of its own, ".NAME.quillo-XXXXXX", that no later run looks for; a
+// signal that ends the run meanwhile removes it first, and a watching
+// process of ours removes it after a kill -9 or a crash.
 //
 // Quillo's own runs on one file take turns: each holds an advisory lock
 // on the file from opening it until its new text has the name (or its
@@ -29,6 +30,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -155,10 +157,71 @@ void OnSignalWithTemporary(int signal_number, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
+// A kill -9 or a crash gives no handler a chance: a small process of our
+// own watches the run while the named new file exists, and removes it
+// when the run ends without saying that the file is in place or gone.
+struct Watcher {
+  pid_t pid = -1;
+  int done_fd = -1;  // the run writes here, or ends and closes it
+};
+Watcher Watching;
+
+[[noreturn]] void WatchForEnd(int end_fd, int directory_fd, const char* name) {
+  // In a session of its own, so that a signal to the run's process group
+  // (Ctrl-C) reaches the run alone, with every descriptor of the run but
+  // the two it needs closed: none is held open by the watcher.
+  setsid();
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) signal(signal_number, SIG_DFL);
+  const int low = end_fd < directory_fd ? end_fd : directory_fd;
+  const int high = end_fd < directory_fd ? directory_fd : end_fd;
+  if (low > 0) close_range(0, static_cast<unsigned>(low) - 1, 0);
+  if (high > low + 1) close_range(static_cast<unsigned>(low) + 1, static_cast<unsigned>(high) - 1, 0);
+  close_range(static_cast<unsigned>(high) + 1, ~0U, 0);
+  char said;
+  ssize_t n;
+  do {
+    n = read(end_fd, &said, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n == 0) unlinkat(directory_fd, name, 0);
+  _exit(0);
+}
+
+void StartWatcher(int directory_fd, const char* name) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[1]);
+    WatchForEnd(ends[0], directory_fd, name);
+  }
+  close(ends[0]);
+  if (pid < 0) {
+    close(ends[1]);
+    return;
+  }
+  Watching = Watcher{pid, ends[1]};
+}
+
+void StopWatcher() {
+  if (Watching.pid < 0) return;
+  const char done = 1;
+  if (write(Watching.done_fd, &done, 1) != 1) {
+    // Gone already: nothing to tell it.
+  }
+  close(Watching.done_fd);
+  while (waitpid(Watching.pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  Watching = Watcher();
+}
+
 void GuardTemporary(int directory_fd, const std::string& name) {
   if (name.size() > NAME_MAX) return;
   std::memcpy(GuardedName, name.c_str(), name.size() + 1);
   GuardedDirectory = directory_fd;
+  StartWatcher(directory_fd, GuardedName);
   ForEachEndingSignal([](int signal_number) {
     struct sigaction before;
     // A signal the caller ignores stays ignored.
@@ -181,6 +244,7 @@ void GuardTemporary(int directory_fd, const std::string& name) {
 void EndGuard(const std::string& name) {
   if (GuardedDirectory >= 0 && name != GuardedName) return;  // another file's
   GuardedDirectory = -1;
+  StopWatcher();
   ForEachEndingSignal([](int signal_number) {
     if (!GuardInstalled[signal_number]) return;
     sigaction(signal_number, &ActionsBeforeGuard[signal_number], nullptr);
@@ -348,8 +412,8 @@ void Discard(Replacement& r) {
     NoteFileClosed(r.fd);
   }
   if (!r.temporary.empty()) {
-    EndGuard(r.temporary);
     unlinkat(r.directory_fd, r.temporary.c_str(), 0);
+    EndGuard(r.temporary);
   }
   if (r.directory_fd >= 0) close(r.directory_fd);
   r = Replacement();
