@@ -51,9 +51,9 @@ bool LocationWouldHelp(const std::string& path) {
 
 void NoteFileOperation() { last_failure = FileFailure{}; }
 
-void NoteFileFailure(const std::string& verb, const std::string& path, int error) {
+void NoteFileFailure(const std::string& verb, const std::string& path, int error, const char* reason) {
   const int saved_errno = errno;
-  last_failure = FileFailure{verb, path, error, std::string()};
+  last_failure = FileFailure{verb, path, reason != nullptr ? -1 : error, reason != nullptr ? reason : ""};
   posix_files::AbandonRewrite();
   errno = saved_errno;
 }
@@ -62,8 +62,7 @@ void NoteFileOpened(int fd, const std::string& path) { open_files[fd] = path; }
 
 void NoteHandleFailure(const char* verb, int fd, int error, const char* reason) {
   const auto file = open_files.find(fd);
-  NoteFileFailure(verb, file != open_files.end() ? file->second : std::string(), reason != nullptr ? -1 : error);
-  if (reason != nullptr) last_failure.reason = reason;
+  NoteFileFailure(verb, file != open_files.end() ? file->second : std::string(), error, reason);
 }
 
 void NoteFileClosed(int fd) { open_files.erase(fd); }

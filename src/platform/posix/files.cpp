@@ -240,12 +240,17 @@ class TurnWithFile {
       if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
       fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) return;  // a file we may not read: nobody of ours stamps it
-      posix_files::TakeTurn(fd_);
+      if (!posix_files::TakeTurn(fd_, path, "rename")) {
+        refused_ = true;
+        return;
+      }
       if (posix_files::StillNamedBy(fd_, path)) return;
       close(fd_);
       fd_ = -1;
     }
   }
+  // Another program held the file for too long (noted).
+  bool refused() const { return refused_; }
   ~TurnWithFile() {
     if (fd_ >= 0) close(fd_);
   }
@@ -254,6 +259,7 @@ class TurnWithFile {
 
  private:
   int fd_ = -1;
+  bool refused_ = false;
 };
 
 int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
@@ -432,6 +438,7 @@ int Rename(const ShortString& from, const ShortString& to) {
   const std::string target = Resolve(HostPath(to));
   NoteFileOperation();
   const TurnWithFile turn(source);
+  if (turn.refused()) return kAccessDenied;
   const std::string verb = "rename " + source + " to";
   if (Exists(target)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;

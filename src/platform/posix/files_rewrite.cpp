@@ -23,6 +23,7 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
+#include <poll.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -621,10 +622,21 @@ bool WritesOutOnRename(int fd) {
 
 namespace posix_files {
 
-void TakeTurn(int fd) {
-  // A file system without locks (some network ones) gives no turns.
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+// How long a run waits for its turn: 50 ms at a time (poll waits in real
+// time, also under a frozen clock), up to 30 seconds.
+constexpr int kTurnWaitMs = 50;
+constexpr int kTurnWaits = 600;
+
+bool TakeTurn(int fd, const std::string& path, const std::string& verb) {
+  for (int waits = 0;; ++waits) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    // A file system without locks (some network ones) gives no turns.
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    if (waits == kTurnWaits) break;
+    poll(nullptr, 0, kTurnWaitMs);
   }
+  NoteFileFailure(verb, path, 0, "another program has held it for too long");
+  return false;
 }
 
 bool StillNamedBy(int fd, const std::string& path) {
@@ -690,7 +702,10 @@ int BeginRewrite(Rewrite& rewrite) {
     }
     // Another run of ours may have replaced or renamed the file while we
     // waited for our turn: then it is looked up again by its name.
-    posix_files::TakeTurn(fd);
+    if (!posix_files::TakeTurn(fd, target, "open")) {
+      close(fd);
+      return kAccessDenied;
+    }
     if (!posix_files::StillNamedBy(fd, path) || !posix_files::StillNamedBy(fd, target)) {
       close(fd);
       if (tries < kNameTries) continue;

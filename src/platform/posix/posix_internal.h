@@ -91,9 +91,9 @@ int MakeLocationFor(const std::string& path, std::string& failed_dir);
 // File failures (file_failure.cpp): the last failing file operation, for
 // the line for people after the run-time error line.
 void NoteFileOperation();
-void NoteFileFailure(const std::string& verb, const std::string& path, int error);
-void NoteFileOpened(int fd, const std::string& path);
 // `reason` stands for the system's reason where there is no errno.
+void NoteFileFailure(const std::string& verb, const std::string& path, int error, const char* reason = nullptr);
+void NoteFileOpened(int fd, const std::string& path);
 void NoteHandleFailure(const char* verb, int fd, int error, const char* reason = nullptr);
 void NoteFileClosed(int fd);
 // "quillo: cannot create /x/QUILLO.ERR: Permission denied (...)", or empty
@@ -113,8 +113,9 @@ bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t co
 void AbandonRewrite();
 // Waits for this run's turn with the file open as `fd` (an advisory lock,
 // let go when it is closed), so that Quillo's runs on one file never
-// interleave.
-void TakeTurn(int fd);
+// interleave. False, with the failure noted, when another program has
+// held the file for longer than any run of ours should take.
+bool TakeTurn(int fd, const std::string& path, const std::string& verb);
 // True when `path` (links followed) still names the file open as `fd`.
 bool StillNamedBy(int fd, const std::string& path);
 }  // namespace posix_files
