@@ -16,6 +16,9 @@
 // on the file from opening it until its new text has the name (or its
 // fields are written), and looks again after the lock that the name still
 // names that file; a rename of the file (DATENAME) takes the same lock.
+// The signals, the guard of a named new file and the turns are in
+// file_guards.cpp; what the new file takes after the old in
+// file_attributes.cpp.
 //
 // The new text is not forced to the disk before the rename: a killed run,
 // a full disk or a failing write can never cut the file short (the rename
@@ -23,16 +26,12 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
-#include <poll.h>
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,6 +46,13 @@
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
+
+using posix_files::EndGuard;
+using posix_files::GuardTemporary;
+using posix_files::HeldSignals;
+using posix_files::HoldEndingSignals;
+using posix_files::OldFile;
+using posix_files::TakeOver;
 
 namespace {
 
@@ -70,57 +76,6 @@ struct Replacement {
 
 Replacement Pending;
 
-// The signals whose default action ends the process, but for the
-// processor's faults, which cannot wait (the mapping below turns SIGBUS
-// into a failing write), and SIGKILL, which nothing can hold. Real-time
-// signals are added where they are used.
-constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF,
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
-template <typename Action>
-void ForEachEndingSignal(Action action) {
-  for (const int signal_number : kEndingSignals) action(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) action(signal_number);
-}
-
-// Every signal that would end the program waits while the name is
-// switched or a file is patched in place, so that none of them lands in
-// between.
-void HoldEndingSignals(sigset_t& before) {
-  sigset_t held;
-  sigemptyset(&held);
-  ForEachEndingSignal([&held](int signal_number) { sigaddset(&held, signal_number); });
-  sigprocmask(SIG_BLOCK, &held, &before);
-}
-
-class HeldSignals {
- public:
-  HeldSignals() { HoldEndingSignals(before_); }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 sigset_t BeforePatch;
 bool Patching = false;
 
@@ -130,127 +85,6 @@ bool Patching = false;
 void StopPatching() {
   if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
   Patching = false;
-}
-
-// A named new file is removed by any signal that ends the run while it
-// exists (a file system without unnamed files): the handler unlinks it,
-// then does what was to be done before (the terminal's restore, or the
-// default end).
-volatile sig_atomic_t GuardedDirectory = -1;
-char GuardedName[NAME_MAX + 1];
-struct sigaction ActionsBeforeGuard[NSIG];
-bool GuardInstalled[NSIG];
-
-void OnSignalWithTemporary(int signal_number, siginfo_t* info, void* context) {
-  const int saved_errno = errno;
-  const int directory = GuardedDirectory;
-  GuardedDirectory = -1;
-  if (directory >= 0) unlinkat(directory, GuardedName, 0);
-  const struct sigaction& before = ActionsBeforeGuard[signal_number];
-  sigaction(signal_number, &before, nullptr);
-  if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
-    before.sa_sigaction(signal_number, info, context);
-  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
-    before.sa_handler(signal_number);
-  } else {
-    raise(signal_number);  // blocked in here: it ends the run as we return
-  }
-  errno = saved_errno;
-}
-
-// A kill -9 or a crash gives no handler a chance: a small process of our
-// own watches the run while the named new file exists, and removes it
-// when the run ends without saying that the file is in place or gone.
-struct Watcher {
-  pid_t pid = -1;
-  int done_fd = -1;  // the run writes here, or ends and closes it
-};
-Watcher Watching;
-
-[[noreturn]] void WatchForEnd(int end_fd, int directory_fd, const char* name) {
-  // In a session of its own, so that a signal to the run's process group
-  // (Ctrl-C) reaches the run alone, with every descriptor of the run but
-  // the two it needs closed: none is held open by the watcher.
-  setsid();
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) signal(signal_number, SIG_DFL);
-  const int low = end_fd < directory_fd ? end_fd : directory_fd;
-  const int high = end_fd < directory_fd ? directory_fd : end_fd;
-  if (low > 0) close_range(0, static_cast<unsigned>(low) - 1, 0);
-  if (high > low + 1) close_range(static_cast<unsigned>(low) + 1, static_cast<unsigned>(high) - 1, 0);
-  close_range(static_cast<unsigned>(high) + 1, ~0U, 0);
-  char said;
-  ssize_t n;
-  do {
-    n = read(end_fd, &said, 1);
-  } while (n < 0 && errno == EINTR);
-  if (n == 0) unlinkat(directory_fd, name, 0);
-  _exit(0);
-}
-
-void StartWatcher(int directory_fd, const char* name) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ends[1]);
-    WatchForEnd(ends[0], directory_fd, name);
-  }
-  close(ends[0]);
-  if (pid < 0) {
-    close(ends[1]);
-    return;
-  }
-  Watching = Watcher{pid, ends[1]};
-}
-
-void StopWatcher() {
-  if (Watching.pid < 0) return;
-  const char done = 1;
-  if (write(Watching.done_fd, &done, 1) != 1) {
-    // Gone already: nothing to tell it.
-  }
-  close(Watching.done_fd);
-  while (waitpid(Watching.pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  Watching = Watcher();
-}
-
-void GuardTemporary(int directory_fd, const std::string& name) {
-  if (name.size() > NAME_MAX) return;
-  std::memcpy(GuardedName, name.c_str(), name.size() + 1);
-  GuardedDirectory = directory_fd;
-  StartWatcher(directory_fd, GuardedName);
-  ForEachEndingSignal([](int signal_number) {
-    struct sigaction before;
-    // A signal the caller ignores stays ignored.
-    if (GuardInstalled[signal_number] || sigaction(signal_number, nullptr, &before) != 0 ||
-        before.sa_handler == SIG_IGN) {
-      return;
-    }
-    ActionsBeforeGuard[signal_number] = before;
-    struct sigaction guard = {};
-    guard.sa_sigaction = OnSignalWithTemporary;
-    guard.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
-    sigfillset(&guard.sa_mask);
-    if (sigaction(signal_number, &guard, nullptr) == 0) GuardInstalled[signal_number] = true;
-  });
-}
-
-// The new file has its final name, or is gone: the actions of before are
-// back, so that the terminal's handlers, installed later, find none of
-// ours.
-void EndGuard(const std::string& name) {
-  if (GuardedDirectory >= 0 && name != GuardedName) return;  // another file's
-  GuardedDirectory = -1;
-  StopWatcher();
-  ForEachEndingSignal([](int signal_number) {
-    if (!GuardInstalled[signal_number]) return;
-    sigaction(signal_number, &ActionsBeforeGuard[signal_number], nullptr);
-    GuardInstalled[signal_number] = false;
-  });
 }
 
 // Fields written in place go through a shared mapping of the file, a
@@ -421,85 +255,6 @@ void Discard(Replacement& r) {
   errno = failure;
 }
 
-// The file a new one takes after: a descriptor of it, or its path (a
-// regular file, never a link).
-struct OldFile {
-  int fd;
-  const char* path;
-};
-
-ssize_t ListAttributes(const OldFile& old, char* names, size_t size) {
-  return old.fd >= 0 ? flistxattr(old.fd, names, size) : llistxattr(old.path, names, size);
-}
-
-ssize_t GetAttribute(const OldFile& old, const char* name, void* value, size_t size) {
-  return old.fd >= 0 ? fgetxattr(old.fd, name, value, size) : lgetxattr(old.path, name, value, size);
-}
-
-// Reads a list or a value whole, whatever its size: -1 with errno.
-template <typename Read>
-ssize_t ReadWhole(std::vector<char>& buffer, Read read) {
-  for (int tries = 0; tries < kNameTries; ++tries) {
-    const ssize_t size = read(nullptr, 0);
-    if (size <= 0) return size;
-    buffer.resize(static_cast<size_t>(size));
-    const ssize_t got = read(buffer.data(), buffer.size());
-    if (got >= 0 || errno != ERANGE) return got;  // ERANGE: it grew meanwhile
-  }
-  errno = ERANGE;
-  return -1;
-}
-
-constexpr char kAccessList[] = "system.posix_acl_access";
-
-// Gives the new file every extended attribute of the old one, its POSIX
-// access list among them (which the system keeps as one). Attributes the
-// system gives every new file itself (a security label) count as carried
-// when they came out the same. An access list the new file took from its
-// directory's default goes when the old file had none. 0, or the errno
-// of the one that could not be carried.
-int CarryAttributes(int fd, const OldFile& old) {
-  std::vector<char> names;
-  const ssize_t listed = ReadWhole(names, [&old](char* to, size_t size) { return ListAttributes(old, to, size); });
-  if (listed < 0 && errno != ENOTSUP) return errno;
-  bool had_list = false;
-  std::vector<char> value;
-  std::vector<char> present;
-  for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
-    const char* name = names.data() + at;
-    const ssize_t length = ReadWhole(value, [&old, name](char* to, size_t size) {
-      return GetAttribute(old, name, to, size);
-    });
-    if (length < 0 && errno == ENODATA) continue;  // removed meanwhile
-    if (length < 0) return errno;
-    if (std::strcmp(name, kAccessList) == 0) had_list = true;
-    if (std::strncmp(name, "security.", 9) == 0) {
-      const ssize_t own = ReadWhole(present, [fd, name](char* to, size_t size) { return fgetxattr(fd, name, to, size); });
-      if (own == length && std::memcmp(present.data(), value.data(), static_cast<size_t>(length)) == 0) continue;
-    }
-    if (fsetxattr(fd, name, value.data(), static_cast<size_t>(length), 0) != 0) return errno;
-  }
-  if (!had_list && fgetxattr(fd, kAccessList, nullptr, 0) >= 0 && fremovexattr(fd, kAccessList) != 0) return errno;
-  return 0;
-}
-
-// Gives the new file the old one's owner, group, attributes and mode.
-// Where the owner cannot be kept (an ordinary user's new file is the
-// user's own) the group is tried alone, and set-user and set-group bits
-// are not passed on to a file of another owner. The mode comes last: with
-// an access list, its group bits are the list's mask, as they were. 0, or
-// the errno of an attribute that could not be carried.
-int TakeOver(int fd, const struct stat& old, const OldFile& from) {
-  mode_t mode = old.st_mode & 07777;
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    mode &= ~static_cast<mode_t>(S_ISUID);
-    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
-  }
-  if (const int error = CarryAttributes(fd, from)) return error;
-  fchmod(fd, mode);
-  return 0;
-}
-
 // Makes the new file in r.directory; `old` is the file it will replace,
 // null where there is none to take after. Its failures are noted under
 // the name of the file being replaced.
@@ -621,30 +376,6 @@ bool WritesOutOnRename(int fd) {
 }  // namespace
 
 namespace posix_files {
-
-// How long a run waits for its turn: 50 ms at a time (poll waits in real
-// time, also under a frozen clock), up to 30 seconds.
-constexpr int kTurnWaitMs = 50;
-constexpr int kTurnWaits = 600;
-
-bool TakeTurn(int fd, const std::string& path, const std::string& verb) {
-  for (int waits = 0;; ++waits) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    // A file system without locks (some network ones) gives no turns.
-    if (errno != EWOULDBLOCK && errno != EINTR) return true;
-    if (waits == kTurnWaits) break;
-    poll(nullptr, 0, kTurnWaitMs);
-  }
-  NoteFileFailure(verb, path, 0, "another program has held it for too long");
-  return false;
-}
-
-bool StillNamedBy(int fd, const std::string& path) {
-  struct stat named;
-  struct stat opened;
-  return stat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 && named.st_ino == opened.st_ino &&
-         named.st_dev == opened.st_dev;
-}
 
 void AbandonRewrite() {
   StopPatching();

@@ -111,11 +111,4 @@ bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t co
 // wait: the signals held for an in-place pass are let go, and a new file
 // not yet in place is thrown away.
 void AbandonRewrite();
-// Waits for this run's turn with the file open as `fd` (an advisory lock,
-// let go when it is closed), so that Quillo's runs on one file never
-// interleave. False, with the failure noted, when another program has
-// held the file for longer than any run of ours should take.
-bool TakeTurn(int fd, const std::string& path, const std::string& verb);
-// True when `path` (links followed) still names the file open as `fd`.
-bool StillNamedBy(int fd, const std::string& path);
 }  // namespace posix_files
