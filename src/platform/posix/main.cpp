@@ -31,8 +31,15 @@ __attribute__((constructor(101))) void FillClosedStandardStreams() {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     const int opened = open("/dev/null", O_RDONLY | O_NOCTTY);
     // The lowest free descriptor is this one; without /dev/null (a bare
-    // chroot) nothing can take its place safely, so the run stops.
-    if (opened != fd) _exit(kExitCommandError);
+    // chroot) nothing can take its place safely, so the run stops. A
+    // closed error output takes the message nowhere: nothing is open yet.
+    if (opened != fd) {
+      static const char kNoNull[] = "quillo: cannot open /dev/null for a closed standard stream\n";
+      if (write(STDERR_FILENO, kNoNull, sizeof kNoNull - 1) < 0) {
+        // Nowhere to say it.
+      }
+      _exit(kExitCommandError);
+    }
   }
 }
 
