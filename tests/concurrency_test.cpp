@@ -179,4 +179,89 @@ TEST(Concurrency, AppendingToOneErrorLogFromEightProcesses) {
   EXPECT_EQ(log.back(), '\n');
 }
 
+// Starts each of `runs` at once in a process of its own and gives their
+// results in order.
+std::vector<RunResult> AllAtOnce(const std::vector<RunOptions>& runs) {
+  const std::string reports = MakeTempDir();
+  std::vector<pid_t> children;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const RunResult result = RunQuillo(runs[i]);
+      WriteFile(reports + "/" + std::to_string(i), std::to_string(result.status) + "\n" + result.err);
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  std::vector<RunResult> results(runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    int status = 0;
+    waitpid(children[i], &status, 0);
+    const std::string report = ReadFile(reports + "/" + std::to_string(i));
+    results[i].status = std::stoi(report);
+    results[i].err = report.substr(report.find('\n') + 1);
+  }
+  return results;
+}
+
+// Two runs stamping one file on different days take turns: the file ends
+// with one day's text whole, never fields of both. In place (fields that
+// keep their length) and through a new file (fields that grow).
+TEST(Concurrency, TwoStampsOfOneFileLeaveOneRunsTextWhole) {
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/QUILLO.CFG", "");
+  for (const char* row : {"Row ~01/01/80~ at `12:00 am` of the board\r\n", "Row ~~ at `` of the board\r\n"}) {
+    std::string text;
+    while (text.size() < 2000000) text += row;
+    const std::string dir = MakeTempDir();
+    std::vector<RunOptions> runs(2);
+    const char* days[] = {"1996-01-22 14:05:09", "1997-11-30 09:41:00"};
+    std::string whole[2];
+    for (int i = 0; i < 2; ++i) {
+      runs[i].args = {"TEXT", "board.txt"};
+      runs[i].directory = dir;
+      runs[i].faketime = days[i];
+      runs[i].env = {"QUILLO_HOME=" + home};
+      WriteFile(dir + "/board.txt", text);
+      ASSERT_EQ(RunQuillo(runs[i]).status, 0);
+      whole[i] = ReadFile(dir + "/board.txt");
+    }
+    for (int round = 0; round < 10; ++round) {
+      WriteFile(dir + "/board.txt", text);
+      for (const RunResult& result : AllAtOnce(runs)) EXPECT_EQ(result.status, 0) << result.err;
+      const std::string now = ReadFile(dir + "/board.txt");
+      EXPECT_TRUE(now == whole[0] || now == whole[1]) << "round " << round << " of " << row;
+      EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"board.txt"}));
+    }
+  }
+}
+
+// A stamp racing DATENAME of the same file: the file ends under its new
+// name alone (stamped when the stamp came first), never back under its
+// old name beside the renamed one.
+TEST(Concurrency, AStampRacingARenameNeverBringsBackTheOldName) {
+  const std::string home = MakeTempDir();
+  WriteFile(home + "/QUILLO.CFG", "");
+  std::string text;
+  while (text.size() < 1000000) text += "Row ~~ at `` of the board\r\n";
+  const std::string dir = MakeTempDir();
+  std::vector<RunOptions> runs(2);
+  runs[0].args = {"TEXT", "x.log"};
+  runs[1].args = {"DATENAME", "x.log"};
+  for (RunOptions& run : runs) {
+    run.directory = dir;
+    run.faketime = kMonday;
+    run.env = {"QUILLO_HOME=" + home};
+  }
+  for (int round = 0; round < 60; ++round) {
+    unlink((dir + "/012296.log").c_str());
+    WriteFile(dir + "/x.log", text);
+    const std::vector<RunResult> results = AllAtOnce(round % 2 == 0 ? runs : std::vector<RunOptions>{runs[1], runs[0]});
+    EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"012296.log"})) << "round " << round;
+    for (const RunResult& result : results) {
+      EXPECT_TRUE(result.status == 0 || result.status == 2) << "round " << round << ": " << result.err;
+    }
+  }
+}
+
 }  // namespace

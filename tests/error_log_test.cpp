@@ -2,6 +2,7 @@
 // country's date form, and the run-time error when it cannot be written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -104,6 +105,65 @@ TEST(ErrorLog, ALogThatCannotBeWrittenIsARunTimeError) {
     if (kind >= 2) {
       chmod(log.c_str(), 0644);
       EXPECT_EQ(ReadFile(log), "kept\r\n");
+    }
+  }
+}
+
+// A line end or another control character in an argument is logged as
+// '?': one entry is one line, and no line starts with the caller's text.
+TEST(ErrorLog, ControlCharactersOfAnArgumentAreLoggedAsQuestionMarks) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  RunIn(dir, {"TEXT", "x\nEVIL::0:0::/:/bin/sh\r\t\x1b[2J\x7f"}, "1996-01-22 14:05:09");
+  EXPECT_EQ(ReadFile(dir + "/QUILLO.ERR"), std::string("Quillo 1.03 Error Log - Created: 01/22/96\r\n") + kRule +
+                                               ">  01/22/96 - 14:05:09 : TEXT: Could not find "
+                                               "X?EVIL::0:0::/:/BIN/SH???[2J?\r\n");
+}
+
+// QUILLO.ERR as a symbolic link is appended through only when the link is
+// the runner's own, every link on the way included: a link another user
+// planted in a shared Location cannot make a root run write into a file
+// of that user's choosing. The target is then left as it was.
+TEST(ErrorLog, TheLogIsAppendedThroughALinkOnlyWhenTheLinkIsTheRunnersOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of another user can only be made as root";
+  constexpr uid_t kOther = 65534;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name in the directory, target
+    std::vector<bool> others;                                // which links belong to another user
+    bool appended;
+  };
+  const std::vector<Case> cases = {
+      {"own link", {{"QUILLO.ERR", "vault/secret"}}, {false}, true},
+      {"other's link", {{"QUILLO.ERR", "vault/secret"}}, {true}, false},
+      {"own link to an other's link", {{"QUILLO.ERR", "hop"}, {"hop", "vault/secret"}}, {false, true}, false},
+      {"own link through an other's directory link", {{"QUILLO.ERR", "door/secret"}, {"door", "vault"}},
+       {false, true}, false},
+      {"other's dangling link", {{"QUILLO.ERR", "vault/new"}}, {true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = MakeTempDir();
+    WriteFile(dir + "/QUILLO.CFG", "");
+    mkdir((dir + "/vault").c_str(), 0700);
+    const std::string secret = dir + "/vault/secret";
+    WriteFile(secret, "secret\n");
+    for (size_t i = 0; i < c.links.size(); ++i) {
+      const std::string link = dir + "/" + c.links[i].first;
+      ASSERT_EQ(symlink(c.links[i].second.c_str(), link.c_str()), 0);
+      if (c.others[i]) {
+        ASSERT_EQ(lchown(link.c_str(), kOther, kOther), 0);
+      }
+    }
+    const RunResult result = RunIn(dir, {"TEXT", "missing.txt"}, "1996-01-22 14:05:09");
+    if (c.appended) {
+      EXPECT_EQ(ReadFile(secret), "secret\n>  01/22/96 - 14:05:09 : TEXT: Could not find MISSING.TXT\r\n");
+      EXPECT_EQ(result.status, 0) << result.err;
+    } else {
+      EXPECT_EQ(ReadFile(secret), "secret\n");
+      EXPECT_FALSE(PathExists(dir + "/vault/new"));
+      EXPECT_EQ(result.status, 5) << result.err;
+      EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << result.err;
     }
   }
 }

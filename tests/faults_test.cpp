@@ -7,6 +7,7 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,10 +120,36 @@ TEST_F(FullDisk, AStampedFileKeepsItsWholeOldText) {
   const RunResult result = Run({"BBS", "LOGO"}, {"QUILLO_HOME=" + MakeTempDir()});
   EXPECT_EQ(result.status, 101);
   EXPECT_TRUE(StartsWith(result.err, RunTimeError(101))) << result.err;
+  // The line for people names the file being stamped, without a hint.
+  EXPECT_NE(result.err.find("\nquillo: cannot write " + dir_ + "/LOGO.ANS: No space left on device\n"),
+            std::string::npos)
+      << result.err;
   EXPECT_EQ(ReadFile(dir_ + "/LOGO.ANS"), kGrowing);
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
   EXPECT_EQ(Run({"BBS", "SAME"}, {"QUILLO_HOME=" + MakeTempDir()}).status, 0);
   EXPECT_EQ(ReadFile(dir_ + "/SAME.ANS"), kStamped);
+}
+
+// A caller that closed standard streams (`2>&-`, `>&-`): the stamped file
+// is opened while the run fails, and must not take the place of a closed
+// stream and get the error lines or the transcript.
+TEST_F(FullDisk, ClosedStandardStreamsNeverLandInTheStampedFile) {
+  WriteFile(dir_ + "/QUILLO.CFG", "");
+  WriteFile(dir_ + "/LOGO.ANS", kGrowing);
+  Fill();
+  const std::vector<std::vector<int>> cases = {{1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " from " + std::to_string(closed.front()));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (int fd : closed) close(fd);
+      ExecQuillo({"BBS", "LOGO"}, dir_);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101) << status;
+    EXPECT_EQ(ReadFile(dir_ + "/LOGO.ANS"), kGrowing);
+  }
 }
 
 // A block file shorter than its block needs a new file, which does not

@@ -9,7 +9,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -298,6 +300,9 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // Signals that dump core (QUIT, XCPU, XFSZ) leave no core file here.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
@@ -315,16 +320,55 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
 // the test takes.
 constexpr char kFrozenAt[] = "1996-01-22 14:05:09";
 
+// Every signal that ends the program and can be held, the real-time ones
+// included.
+std::vector<int> HoldableSignals() {
+  std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                              SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGPIPE, SIGRTMIN, SIGRTMAX};
+  signals.push_back(SIGRTMIN + 5);
+  return signals;
+}
+
+// True when `now` is `old_text` with some of its fields replaced by the
+// same fields of `new_text`: each field whole, every other byte untouched.
+// The texts are rows of `row` bytes, each with its fields at the same
+// places; a field is a run of bytes where the old and new rows differ
+// (the date's and the time's digits), and each goes old or new alone.
+bool FieldsOldOrNew(const std::string& now, const std::string& old_text, const std::string& new_text, size_t row) {
+  if (now.size() != old_text.size() || old_text.size() != new_text.size()) return false;
+  const std::string old_row = old_text.substr(0, row);
+  const std::string new_row = new_text.substr(0, row);
+  for (size_t at = 0; at < now.size(); at += row) {
+    const std::string piece = now.substr(at, row);
+    for (size_t i = 0; i < row;) {
+      if (old_row[i] == new_row[i]) {
+        if (piece[i] != old_row[i]) return false;
+        ++i;
+        continue;
+      }
+      // The field around i: up to the next marker or blank.
+      size_t end = i;
+      while (end < row && old_row[end] != '~' && old_row[end] != '`') ++end;
+      const std::string field = piece.substr(i, end - i);
+      if (field != old_row.substr(i, end - i) && field != new_row.substr(i, end - i)) return false;
+      i = end;
+    }
+  }
+  return true;
+}
+
 // Signals at a spread of moments through a stamping run of a large screen
 // file, whose fields either keep their length (written into the file
 // itself) or grow (a new file renamed over it): whenever it stops, the
 // file holds the whole old text or the whole new one, nothing else is
-// left in the directory, and the next run works.
+// left in the directory, and the next run works. A kill -9 may stop the
+// writes in place half-way: each field is then whole, old or new.
 TEST(Signals, WhileStampingTheFileIsOldOrNewNeverPart) {
   const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
   if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
-  for (const char* row : {"\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n",
-                          "\x1b[1;33m Row ~~ at `` of the board\r\n"}) {
+  const std::vector<int> signals = HoldableSignals();
+  for (const std::string row : {"\x1b[1;33m Row ~01/01/80~ at `12:00 am` of the board\r\n",
+                                "\x1b[1;33m Row ~~ at `` of the board\r\n"}) {
     std::string screen;
     while (screen.size() < 4000000) screen += row;
     const std::string dir = MakeTempDir();
@@ -337,21 +381,124 @@ TEST(Signals, WhileStampingTheFileIsOldOrNewNeverPart) {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     const std::string stamped = ReadFile(dir + "/LOGO.ANS");
     ASSERT_NE(stamped, screen);
+    const bool in_place = stamped.size() == screen.size();
 
     int interrupted = 0;
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-    for (int i = 0; i < 24; ++i) {
+    const int steps = static_cast<int>(signals.size()) * 2;
+    for (int i = 0; i < steps; ++i) {
       WriteFile(dir + "/LOGO.ANS", screen);
-      const int status = SignalAfter(dir, {"BBS", "LOGO"}, clock, signals[i % 3], whole_us * i / 20);
+      const int signal_number = signals[static_cast<size_t>(i) % signals.size()];
+      const int status = SignalAfter(dir, {"BBS", "LOGO"}, clock, signal_number, whole_us * i / (steps - 4));
       const std::string now = ReadFile(dir + "/LOGO.ANS");
       if (now == screen) ++interrupted;
-      EXPECT_TRUE(now == screen || now == stamped) << "signal at step " << i << ", status " << status;
+      EXPECT_TRUE(now == screen || now == stamped)
+          << "signal " << signal_number << " at step " << i << ", status " << status;
       EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "step " << i;
+    }
+    if (in_place) {
+      for (int i = 0; i < 12; ++i) {
+        WriteFile(dir + "/LOGO.ANS", screen);
+        SignalAfter(dir, {"BBS", "LOGO"}, clock, SIGKILL, whole_us * i / 10);
+        EXPECT_TRUE(FieldsOldOrNew(ReadFile(dir + "/LOGO.ANS"), screen, stamped, row.size())) << "kill -9 at " << i;
+      }
     }
     EXPECT_EQ(SignalAfter(dir, {"BBS", "LOGO"}, clock, 0, 0), 0);
     EXPECT_TRUE(ReadFile(dir + "/LOGO.ANS") == stamped);
-    RecordProperty(screen.size() == stamped.size() ? "interrupted_in_place" : "interrupted_copying", interrupted);
+    RecordProperty(in_place ? "interrupted_in_place" : "interrupted_copying", interrupted);
   }
+}
+
+// Stamps `args` in `dir` where the program finds no /proc (an empty
+// mount over it, in a mount namespace of its own): as on a file system
+// without unnamed files, the new text goes to a named file. The run is stopped after `delay_us`; gives true when a new file
+// was there then, and the status after `signal_number` and a continue.
+// -1 as the status when the namespace cannot be made.
+int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env, int signal_number, int delay_us,
+                               bool& named_file_seen) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    char ok = 1;
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/proc", "tmpfs", 0, "mode=0000") != 0) {
+      ok = 0;
+    }
+    if (write(ready[1], &ok, 1) != 1 || !ok) _exit(125);
+    close(ready[1]);
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    ExecQuillo(args, dir, env);
+  }
+  close(ready[1]);
+  char ok = 0;
+  const bool made = read(ready[0], &ok, 1) == 1 && ok == 1;
+  close(ready[0]);
+  int status = 0;
+  if (!made) {
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  if (signal_number == 0) {
+    waitpid(pid, &status, 0);
+    return status;
+  }
+  usleep(static_cast<useconds_t>(delay_us));
+  kill(pid, SIGSTOP);
+  waitpid(pid, &status, WUNTRACED);
+  named_file_seen = false;
+  for (const std::string& name : DirectoryNames(dir)) {
+    if (name.rfind(".LOGO.ANS.quillo-", 0) == 0) named_file_seen = true;
+  }
+  kill(pid, signal_number);
+  kill(pid, SIGCONT);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// Where the new file must have a name while it is written, a signal that
+// ends the run removes it, a kill -9 too: no run leaves one behind.
+TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc from the program";
+  const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
+  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  std::string screen;
+  while (screen.size() < 8000000) screen += "\x1b[1;33m Row ~~ at `` of the board\r\n";
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  WriteFile(dir + "/LOGO.ANS", screen);
+  const auto start = std::chrono::steady_clock::now();
+  bool named = false;
+  const int whole = StopAndSignalWithNamedFile(dir, {"BBS", "LOGO"}, clock, 0, 0, named);
+  if (whole == -1) GTEST_SKIP() << "cannot make a mount namespace here";
+  // A sanitizer's runtime needs /proc to start.
+  if (whole != 0) GTEST_SKIP() << "this build of the program does not start without /proc: status " << whole;
+  const int whole_us = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+  const std::string stamped = ReadFile(dir + "/LOGO.ANS");
+  ASSERT_NE(stamped, screen);
+  int seen = 0;
+  std::vector<int> signals = HoldableSignals();
+  signals.push_back(SIGKILL);
+  for (size_t i = 0; i < signals.size(); ++i) {
+    WriteFile(dir + "/LOGO.ANS", screen);
+    const int status = StopAndSignalWithNamedFile(dir, {"BBS", "LOGO"}, clock, signals[i],
+                                                  whole_us * static_cast<int>(i % 8 + 1) / 10, named);
+    if (named) ++seen;
+    // After a kill -9 the program's watcher removes the file as soon as
+    // it sees the run end.
+    for (int wait = 0; wait < 250 && DirectoryNames(dir).size() > 2; ++wait) usleep(20000);
+    const std::string now = ReadFile(dir + "/LOGO.ANS");
+    EXPECT_TRUE(now == screen || now == stamped) << "signal " << signals[i] << ", status " << status;
+    EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "signal " << signals[i];
+  }
+  EXPECT_GT(seen, 0) << "no run was caught with its named new file";
 }
 
 // Signals at a spread of moments through DATEVAR runs: the block file is

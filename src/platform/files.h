@@ -21,7 +21,8 @@ bool FindFirst(const ShortString& pattern);
 ShortString DiskName(const ShortString& name);
 
 int OpenRead(const ShortString& name, FileHandle& handle);
-// Opens an existing file for writing at its end.
+// Opens an existing file for writing at its end. A symbolic link on the
+// way is followed only when it belongs to the user running the program.
 int OpenAppend(const ShortString& name, FileHandle& handle);
 // Creates an empty file, replacing one of that name; with `exclusive` the
 // name must be free, and a symbolic link is never followed.

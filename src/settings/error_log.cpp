@@ -32,8 +32,14 @@ struct EntryLine {
   uint16_t length;
 };
 
+// A control character of the message (a line end in an argument) is
+// logged as '?', so that one entry is always one line: nobody can make a
+// line of the log start with text of their choosing.
 void Append(EntryLine& line, const ShortString& text) {
-  for (int i = 0; i < text.Length(); ++i) line.bytes[line.length++] = text[i];
+  for (int i = 0; i < text.Length(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    line.bytes[line.length++] = c < 0x20 || c == 0x7F ? '?' : c;
+  }
 }
 
 }  // namespace
@@ -64,7 +70,9 @@ void LogError(const ShortString& message) {
   EntryLine line{{}, 0};
   Append(line, ShortString(kEntryStart) + DateToday() + kDateTimeSeparator + TimeNow() + kMessageSeparator);
   Append(line, message);
-  Append(line, kLineEnd);
+  for (const char c : kLineEnd) {
+    if (c != '\0') line.bytes[line.length++] = static_cast<uint8_t>(c);
+  }
   CheckIo(host::Write(file, line.bytes, line.length), kPlaceLogWrite);
   CheckIo(host::Close(file), kPlaceLogClose);
 }

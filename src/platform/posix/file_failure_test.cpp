@@ -52,4 +52,22 @@ TEST(FileFailure, AFileInLocationTellsHowToMoveIt) {
                                    "/blocker/home: Not a directory (set QUILLO_HOME to a directory you can write)");
 }
 
+// Moving Location helps with the program's own files there, not with
+// another file that lies in the same directory.
+TEST(FileFailure, OnlyTheProgramsOwnFilesInLocationGetTheHint) {
+  const std::string dir = MakeTempDir();
+  setenv("QUILLO_HOME", dir.c_str(), 1);
+  TestSetCommandLine({"DOW"}, "/nonexistent/quillo");
+  const ShortString location = host::ProgramDirectory();
+  unsetenv("QUILLO_HOME");
+  const std::string hint = " (set QUILLO_HOME to a directory you can write)";
+  host::FileHandle handle = host::kNoFile;
+  for (const char* own : {"QUILLO.ERR", "quillo.cfg"}) {
+    EXPECT_EQ(host::OpenRead(location + own, handle), 2);
+    EXPECT_EQ(FileFailureLine(), "quillo: cannot open " + dir + "/" + own + ": No such file or directory" + hint);
+  }
+  EXPECT_EQ(host::OpenRead(location + "notes.txt", handle), 2);
+  EXPECT_EQ(FileFailureLine(), "quillo: cannot open " + dir + "/notes.txt: No such file or directory");
+}
+
 }  // namespace

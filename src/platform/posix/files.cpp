@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -150,6 +151,117 @@ int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, 
   return Opened(fd, verb, path, handle);
 }
 
+// The most symbolic links followed for one name, as the kernel allows.
+constexpr int kMostLinks = 40;
+
+// Opens `entry` in the directory `dir_fd` for appending, following the
+// symbolic links on the way only where they belong to the user running
+// the program (as the kernel's protected_symlinks rule does in a sticky
+// directory): a link planted by another user in a shared directory
+// cannot make the program write into a file of that user's choosing.
+// Each link is looked at through a descriptor of its own, so that what
+// is checked is what is followed. Gives the descriptor, or -1 with errno.
+int OpenAppendOwnLinks(int dir_fd, const std::string& entry) {
+  std::vector<std::string> rest = {entry};  // the parts still to walk, last first
+  int base = dup(dir_fd);
+  int links = 0;
+  bool failed = base < 0;
+  while (!failed && !rest.empty()) {
+    const std::string part = rest.back();
+    rest.pop_back();
+    if (part.empty() || part == ".") continue;
+    const int step = openat(base, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    failed = step < 0 || fstat(step, &st) != 0;
+    if (failed) {
+      if (step >= 0) close(step);
+      break;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      char target[PATH_MAX];
+      const ssize_t length = readlinkat(step, "", target, sizeof target - 1);
+      close(step);
+      failed = true;
+      if (st.st_uid != geteuid()) {
+        errno = EACCES;
+      } else if (++links > kMostLinks) {
+        errno = ELOOP;
+      } else {
+        failed = length <= 0;
+      }
+      if (failed) break;
+      const std::string text(target, static_cast<size_t>(length));
+      // The link's parts go first, the last of them at the back.
+      for (size_t end = text.size(), slash; end != std::string::npos && end > 0; end = slash) {
+        slash = text.rfind('/', end - 1);
+        const size_t start = slash == std::string::npos ? 0 : slash + 1;
+        rest.push_back(text.substr(start, end - start));
+        if (slash == std::string::npos) break;
+      }
+      if (text[0] == '/') {
+        close(base);
+        base = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      }
+      continue;
+    }
+    if (!rest.empty()) {
+      close(base);
+      base = step;  // a directory on the way
+      continue;
+    }
+    // The file itself, opened by its name once more: it must still be the
+    // one looked at.
+    const int fd = openat(base, part.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat opened;
+    const bool same = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev;
+    const int error = fd < 0 ? errno : EAGAIN;
+    close(step);
+    close(base);
+    if (same) return fd;
+    if (fd >= 0) close(fd);
+    errno = error;
+    return -1;
+  }
+  // Walked to the end without a file: the name ended in a directory.
+  const int error = failed ? errno : EISDIR;
+  if (base >= 0) close(base);
+  errno = error;
+  return -1;
+}
+
+// The turn with a regular file, held while it is renamed: a run stamping
+// it finishes first, and one that waits then finds that its name has
+// gone, so the stamped text never comes back under the old name.
+class TurnWithFile {
+ public:
+  explicit TurnWithFile(const std::string& path) {
+    for (int tries = 0; tries < kMostLinks; ++tries) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+      fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd_ < 0) return;  // a file we may not read: nobody of ours stamps it
+      if (!posix_files::TakeTurn(fd_, path, "rename")) {
+        refused_ = true;
+        return;
+      }
+      if (posix_files::StillNamedBy(fd_, path)) return;
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  // Another program held the file for too long (noted).
+  bool refused() const { return refused_; }
+  ~TurnWithFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TurnWithFile(const TurnWithFile&) = delete;
+  TurnWithFile& operator=(const TurnWithFile&) = delete;
+
+ private:
+  int fd_ = -1;
+  bool refused_ = false;
+};
+
 int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
   NoteFileOperation();
   return OpenPath(Resolve(HostPath(name)), flags, mode, verb, handle);
@@ -229,7 +341,22 @@ ShortString DiskName(const ShortString& name) {
 int OpenRead(const ShortString& name, FileHandle& handle) { return Open(name, O_RDONLY, 0, "open", handle); }
 
 int OpenAppend(const ShortString& name, FileHandle& handle) {
-  return Open(name, O_WRONLY | O_APPEND, 0, "open", handle);
+  NoteFileOperation();
+  const std::string path = Resolve(HostPath(name));
+  const std::string dir = DirectoryPart(path);
+  const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return Failed("open", path, errno);
+  const int fd = OpenAppendOwnLinks(dir_fd, path.substr(dir.size()));
+  const int error = errno;
+  close(dir_fd);
+  if (fd < 0) return Failed("open", path, error);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return Failed("open", path, S_ISDIR(st.st_mode) ? EISDIR : EPERM);  // no DOS file
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return Opened(fd, "open", path, handle);
 }
 
 int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
@@ -273,15 +400,19 @@ int Write(FileHandle handle, const void* buffer, uint32_t count) {
 }
 
 int Seek(FileHandle handle, uint64_t offset) {
+  NoteFileOperation();
   if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) >= 0) return 0;
+  NoteHandleFailure("read", handle, errno);
   return errno == EBADF ? kInvalidHandle : kReadError;
 }
 
 int WriteAt(FileHandle handle, uint64_t offset, const void* buffer, uint32_t count) {
+  NoteFileOperation();
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
     const ssize_t n = pwrite(handle, p, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) NoteHandleFailure("write", handle, n < 0 ? errno : ENOSPC);
     if (n < 0) return errno == EBADF ? kInvalidHandle : kWriteError;
     if (n == 0) return kWriteError;
     p += n;
@@ -306,6 +437,8 @@ int Rename(const ShortString& from, const ShortString& to) {
   const std::string source = Resolve(HostPath(from));
   const std::string target = Resolve(HostPath(to));
   NoteFileOperation();
+  const TurnWithFile turn(source);
+  if (turn.refused()) return kAccessDenied;
   const std::string verb = "rename " + source + " to";
   if (Exists(target)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;

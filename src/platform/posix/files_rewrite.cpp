@@ -8,7 +8,17 @@
 // The new file is made without a name (O_TMPFILE) where the file system
 // allows it, so a run killed while writing leaves nothing behind; it gets
 // a name only for the rename. Elsewhere it is created under a hidden name
-// of its own, ".NAME.quillo-XXXXXX", that no later run looks for.
+// of its own, ".NAME.quillo-XXXXXX", that no later run looks for; a
+// signal that ends the run meanwhile removes it first, and a watching
+// process of ours removes it after a kill -9 or a crash.
+//
+// Quillo's own runs on one file take turns: each holds an advisory lock
+// on the file from opening it until its new text has the name (or its
+// fields are written), and looks again after the lock that the name still
+// names that file; a rename of the file (DATENAME) takes the same lock.
+// The signals, the guard of a named new file and the turns are in
+// file_guards.cpp; what the new file takes after the old in
+// file_attributes.cpp.
 //
 // The new text is not forced to the disk before the rename: a killed run,
 // a full disk or a failing write can never cut the file short (the rename
@@ -37,6 +47,13 @@
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
 
+using posix_files::EndGuard;
+using posix_files::GuardTemporary;
+using posix_files::HeldSignals;
+using posix_files::HoldEndingSignals;
+using posix_files::OldFile;
+using posix_files::TakeOver;
+
 namespace {
 
 constexpr int kNameTries = 100;
@@ -59,28 +76,16 @@ struct Replacement {
 
 Replacement Pending;
 
-// The signals that end the program wait while the name is switched or a
-// file is patched in place, so that none of them lands in between.
-void HoldEndingSignals(sigset_t& before) {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&held, signal_number);
-  sigprocmask(SIG_BLOCK, &held, &before);
-}
-
-class HeldSignals {
- public:
-  HeldSignals() { HoldEndingSignals(before_); }
-  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-
- private:
-  sigset_t before_;
-};
-
 sigset_t BeforePatch;
 bool Patching = false;
+
+// The in-place writes are over, or failed: a failed pass ends the run,
+// which draws its error and may wait for the terminal, so nothing may be
+// held any more.
+void StopPatching() {
+  if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
+  Patching = false;
+}
 
 // Fields written in place go through a shared mapping of the file, a
 // window at a time: a write call costs microseconds, far more than a
@@ -182,11 +187,22 @@ int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* p
   return 0;
 }
 
+// The file was cut short by another program since it was read: the
+// fields that are left are not written past its end.
+int CutShort(int fd) {
+  NoteHandleFailure("write", fd, 0, "the file was cut short while it was being stamped");
+  return kWriteError;
+}
+
 int ReadStretch(int fd, uint64_t offset, uint8_t* buffer, size_t count) {
   while (count > 0) {
     const ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return kWriteError;  // the file was cut short meanwhile
+    if (n < 0) {
+      NoteHandleFailure("read", fd, errno);
+      return kWriteError;
+    }
+    if (n == 0) return CutShort(fd);
     buffer += n;
     offset += static_cast<uint64_t>(n);
     count -= static_cast<size_t>(n);
@@ -256,29 +272,23 @@ std::string UniqueName(const std::string& entry) {
 // Throws the new file away; errno stays that of the failure that led here.
 void Discard(Replacement& r) {
   const int failure = errno;
-  if (r.fd >= 0) close(r.fd);
-  if (!r.temporary.empty()) unlinkat(r.directory_fd, r.temporary.c_str(), 0);
+  if (r.fd >= 0) {
+    close(r.fd);
+    NoteFileClosed(r.fd);
+  }
+  if (!r.temporary.empty()) {
+    unlinkat(r.directory_fd, r.temporary.c_str(), 0);
+    EndGuard(r.temporary);
+  }
   if (r.directory_fd >= 0) close(r.directory_fd);
   r = Replacement();
   errno = failure;
 }
 
-// Gives the new file the old one's owner, group and mode. Where the owner
-// cannot be kept (an ordinary user's new file is the user's own) the group
-// is tried alone, and set-user and set-group bits are not passed on to a
-// file of another owner.
-void TakeOver(int fd, const struct stat& old) {
-  mode_t mode = old.st_mode & 07777;
-  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-    mode &= ~static_cast<mode_t>(S_ISUID);
-    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
-  }
-  fchmod(fd, mode);
-}
-
 // Makes the new file in r.directory; `old` is the file it will replace,
-// null where there is none to take after.
-int MakeNewFile(Replacement& r, const struct stat* old) {
+// null where there is none to take after. Its failures are noted under
+// the name of the file being replaced.
+int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from) {
   const std::string dir = r.directory.empty() ? "." : r.directory;
   r.directory_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (r.directory_fd < 0) return posix_files::Failed("open directory", dir, errno);
@@ -297,8 +307,13 @@ int MakeNewFile(Replacement& r, const struct stat* old) {
   }
   for (int i = 0; r.fd < 0 && i < kNameTries; ++i) {
     const std::string name = UniqueName(r.entry);
+    // No signal between making the name and guarding it.
+    const HeldSignals held;
     r.fd = openat(r.directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (r.fd >= 0) r.temporary = name;
+    if (r.fd >= 0) {
+      r.temporary = name;
+      GuardTemporary(r.directory_fd, name);
+    }
     if (r.fd < 0 && errno != EEXIST) break;
   }
   if (r.fd < 0) {
@@ -311,7 +326,15 @@ int MakeNewFile(Replacement& r, const struct stat* old) {
     Discard(r);
     return kTooManyOpenFiles;  // beyond a DOS handle
   }
-  if (old != nullptr) TakeOver(r.fd, *old);
+  NoteFileOpened(r.fd, r.directory + r.entry);
+  if (old == nullptr) return 0;
+  if (const int error = TakeOver(r.fd, *old, from)) {
+    // Never a new file looser than the old one: refused before anything
+    // changes.
+    posix_files::Failed("keep the access list and attributes of", r.directory + r.entry, error);
+    Discard(r);
+    return kAccessDenied;
+  }
   return 0;
 }
 
@@ -336,16 +359,19 @@ int PutInPlace(Replacement& r) {
   }
   // A failing close can mean data that never reached the disk.
   const int closed = close(r.fd);
+  NoteFileClosed(r.fd);
   r.fd = -1;
   if (closed != 0 && errno != EINTR) {
+    const int error = posix_files::Failed("write", r.directory + r.entry, errno);
     Discard(r);
-    return kWriteError;
+    return error == kAccessDenied ? kWriteError : error;
   }
   if (renameat(r.directory_fd, r.temporary.c_str(), r.directory_fd, r.entry.c_str()) != 0) {
     const int error = posix_files::Failed("replace", r.directory + r.entry, errno);
     Discard(r);
     return error;
   }
+  EndGuard(r.temporary);
   r.temporary.clear();
   Discard(r);
   return 0;
@@ -381,12 +407,17 @@ bool WritesOutOnRename(int fd) {
 
 namespace posix_files {
 
+void AbandonRewrite() {
+  StopPatching();
+  Discard(Pending);
+}
+
 bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count) {
   Replacement r;
   SplitInto(target, r);
   struct stat old;
   const bool replaces = stat(target.c_str(), &old) == 0;
-  if (MakeNewFile(r, replaces ? &old : nullptr) != 0) return false;
+  if (MakeNewFile(r, replaces ? &old : nullptr, OldFile{-1, target.c_str()}) != 0) return false;
   while (count > 0) {
     const ssize_t n = write(r.fd, bytes, count);
     if (n < 0 && errno == EINTR) continue;
@@ -412,35 +443,48 @@ int BeginRewrite(Rewrite& rewrite) {
   Discard(Pending);
   NoteFileOperation();
   const std::string path = posix_files::DiskPath(rewrite.name);
-  // The file a symbolic link names is the one rewritten, in its own
-  // directory; the link stays as it is.
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return posix_files::Failed("open", path, errno);
-  const std::string target = real;
-  std::free(real);
-  struct stat named;
-  if (stat(target.c_str(), &named) != 0) return posix_files::Failed("open", target, errno);
-  if (!S_ISREG(named.st_mode)) return posix_files::Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM);
-  const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return posix_files::Failed("open", target, errno);
-  struct stat opened;
-  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
-      opened.st_dev != named.st_dev) {
-    close(fd);
-    return kAccessDenied;
+  for (int tries = 0;; ++tries) {
+    // The file a symbolic link names is the one rewritten, in its own
+    // directory; the link stays as it is.
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return posix_files::Failed("open", path, errno);
+    const std::string target = real;
+    std::free(real);
+    struct stat named;
+    if (stat(target.c_str(), &named) != 0) return posix_files::Failed("open", target, errno);
+    if (!S_ISREG(named.st_mode)) return posix_files::Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM);
+    const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return posix_files::Failed("open", target, errno);
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+      close(fd);
+      return posix_files::Failed("open", target, EAGAIN);
+    }
+    // Another run of ours may have replaced or renamed the file while we
+    // waited for our turn: then it is looked up again by its name.
+    if (!posix_files::TakeTurn(fd, target, "open")) {
+      close(fd);
+      return kAccessDenied;
+    }
+    if (!posix_files::StillNamedBy(fd, path) || !posix_files::StillNamedBy(fd, target)) {
+      close(fd);
+      if (tries < kNameTries) continue;
+      return posix_files::Failed("open", path, EAGAIN);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
+    if (error != 0) return error;
+    SplitInto(target, Pending);
+    rewrite.in_place = true;
+    return 0;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
-  if (error != 0) return error;
-  SplitInto(target, Pending);
-  rewrite.in_place = true;
-  return 0;
 }
 
 int CreateNewText(Rewrite& rewrite) {
   struct stat old;
   if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
-  const int error = MakeNewFile(Pending, &old);
+  const int error = MakeNewFile(Pending, &old, OldFile{rewrite.old_file, nullptr});
   if (error == 0) {
     rewrite.new_file = static_cast<FileHandle>(Pending.fd);
     Pending.write_early = WritesOutOnRename(Pending.fd);
@@ -463,10 +507,14 @@ int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
 }
 
 int FinishRewrite(Rewrite& rewrite) {
+  // The old file, and our turn with it, is let go only once the new text
+  // has the name.
+  const int error = PutInPlace(Pending);
   close(rewrite.old_file);
+  NoteFileClosed(rewrite.old_file);
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
-  return PutInPlace(Pending);
+  return error;
 }
 
 int StartInPlace(Rewrite&) {
@@ -482,10 +530,12 @@ int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, con
   // In place never grows the file; the places rise, so the last ends last.
   struct stat file;
   const uint64_t last = places[count - 1];
-  if (fstat(handle, &file) != 0 ||
-      (last & kOffsetBits) + lengths[last >> kTextShift] > static_cast<uint64_t>(file.st_size)) {
+  const uint64_t end = (last & kOffsetBits) + lengths[last >> kTextShift];
+  if (fstat(handle, &file) != 0) {
+    NoteHandleFailure("write", handle, errno);
     return kWriteError;
   }
+  if (end > static_cast<uint64_t>(file.st_size)) return CutShort(handle);
   struct sigaction on_fault = {};
   on_fault.sa_handler = OnFieldFault;
   sigemptyset(&on_fault.sa_mask);
@@ -493,15 +543,22 @@ int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, con
   sigaction(SIGBUS, &on_fault, &before);
   static uint32_t first;  // not on the stack, which the jump back from a fault leaves behind
   first = 0;
-  int error = kWriteError;
+  int error = -1;
   if (sigsetjmp(FieldFault, 1) == 0) {
     error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
-  } else {
-    NoteHandleFailure("write", handle, EIO);
   }
   CloseWindow();
   sigaction(SIGBUS, &before, nullptr);
   if (error != -1) return error;
+  // A window that could not be mapped, or a page that could not be
+  // written (a copy-on-write disk that is full, the file cut short by
+  // another program): the rest, from the field that failed on, goes by
+  // calls, which tell why.
+  if (fstat(handle, &file) != 0) {
+    NoteHandleFailure("write", handle, errno);
+    return kWriteError;
+  }
+  if (end > static_cast<uint64_t>(file.st_size)) return CutShort(handle);
   return WriteFieldStretches(handle, places + first, count - first, texts, lengths);
 }
 
@@ -509,8 +566,7 @@ int FinishInPlace(Rewrite& rewrite) {
   const int error = Close(rewrite.old_file);
   rewrite.old_file = kNoFile;
   Discard(Pending);
-  if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
-  Patching = false;
+  StopPatching();
   return error;
 }
 
@@ -532,7 +588,7 @@ int CreateReplacement(const ShortString& name, FileHandle& handle) {
     return posix_files::Failed("replace", path, errno);
   }
   SplitInto(path, Pending);
-  const int error = MakeNewFile(Pending, take_after);
+  const int error = MakeNewFile(Pending, take_after, OldFile{-1, path.c_str()});
   if (error == 0) handle = static_cast<FileHandle>(Pending.fd);
   return error;
 }

@@ -1,15 +1,20 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/posix/posix_internal.h"
 #include "support/short_text.h"
 #include "support/temp_dir.h"
 
@@ -179,4 +184,73 @@ TEST_F(PosixFiles, FieldsWrittenInPlaceLandOnlyWhereTheyBelong) {
   EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, past_end, 1, texts, lengths), 101);
   EXPECT_EQ(host::FinishInPlace(rewrite), 0);
   EXPECT_TRUE(Read("BIG.ANS") == expected);
+}
+
+namespace {
+
+bool Blocked(int signal_number) {
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, signal_number) == 1;
+}
+
+}  // namespace
+
+// Every signal that would end the program waits during the writes in
+// place; a pass that fails lets them go at once, before the run shows its
+// error (which may wait for a suspended terminal), and says why.
+TEST_F(PosixFiles, AFailedPassInPlaceHoldsNoSignal) {
+  Write("CUT.ANS", std::string(100, '.'));
+  host::Rewrite rewrite{Path("CUT.ANS"), Name(""), host::kNoFile, host::kNoFile, false};
+  ASSERT_EQ(host::BeginRewrite(rewrite), 0);
+  ASSERT_EQ(host::StartInPlace(rewrite), 0);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGIO, SIGPWR, SIGRTMIN,
+                      SIGRTMAX}) {
+    EXPECT_TRUE(Blocked(s)) << "signal " << s;
+  }
+  EXPECT_FALSE(Blocked(SIGBUS)) << "the mapping's faults must come through";
+  // Another program cuts the file short before the fields are written.
+  ASSERT_EQ(truncate((dir_ + "/CUT.ANS").c_str(), 10), 0);
+  const uint8_t date[] = "01/22/96";
+  const uint8_t* const texts[2] = {date, date};
+  const uint16_t lengths[2] = {8, 8};
+  const uint64_t places[] = {50};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 1, texts, lengths), 101);
+  EXPECT_FALSE(Blocked(SIGTERM));
+  EXPECT_FALSE(Blocked(SIGUSR1));
+  EXPECT_EQ(FileFailureLine(), "quillo: cannot write " + dir_ + "/CUT.ANS: the file was cut short while it was being stamped");
+  EXPECT_EQ(Read("CUT.ANS"), std::string(10, '.'));
+  host::FinishInPlace(rewrite);
+}
+
+// A disk that must find room even to overwrite (copy-on-write, or here a
+// hole in a sparse file on a full tmpfs): the mapped write fails, the
+// fields go by calls, and the line for people gives the real reason.
+TEST_F(PosixFiles, AFullDiskInPlaceSaysSoAndNamesTheFile) {
+  const std::string disk = dir_ + "/disk";
+  mkdir(disk.c_str(), 0755);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  const std::string path = disk + "/HOLES.ANS";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(ftruncate(fd, 1 << 20), 0);
+  close(fd);
+  const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  const std::string block(4096, 'f');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+  host::Rewrite rewrite{Name(path), Name(""), host::kNoFile, host::kNoFile, false};
+  ASSERT_EQ(host::BeginRewrite(rewrite), 0);
+  ASSERT_EQ(host::StartInPlace(rewrite), 0);
+  const uint8_t date[] = "01/22/96";
+  const uint8_t* const texts[2] = {date, date};
+  const uint16_t lengths[2] = {8, 8};
+  const uint64_t places[] = {500000};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 1, texts, lengths), 101);
+  EXPECT_EQ(FileFailureLine(), "quillo: cannot write " + path + ": No space left on device");
+  EXPECT_FALSE(Blocked(SIGTERM));
+  host::FinishInPlace(rewrite);
+  umount2(disk.c_str(), MNT_DETACH);
 }

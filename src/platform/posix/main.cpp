@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +18,30 @@ namespace {
 // existing file.
 constexpr int kWordsRead = 3;
 constexpr size_t kLongestWord = 255;
+
+// A standard stream closed by the caller (`2>&-`) would be the first free
+// descriptor, so the next file the program opens (a file being stamped)
+// would take its place and get its messages or its transcript. Each one
+// closed is opened on /dev/null first, before anything else opens a file
+// (this runs before every static constructor of the program). An output
+// is opened read-only there, so that writing to it fails as it failed on
+// the closed stream: a transcript nobody can get is still no success.
+__attribute__((constructor(101))) void FillClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDONLY | O_NOCTTY);
+    // The lowest free descriptor is this one; without /dev/null (a bare
+    // chroot) nothing can take its place safely, so the run stops. A
+    // closed error output takes the message nowhere: nothing is open yet.
+    if (opened != fd) {
+      static const char kNoNull[] = "quillo: cannot open /dev/null for a closed standard stream\n";
+      if (write(STDERR_FILENO, kNoNull, sizeof kNoNull - 1) < 0) {
+        // Nowhere to say it.
+      }
+      _exit(kExitCommandError);
+    }
+  }
+}
 
 bool WordsFit(int argc, char** argv) {
   for (int n = 1; n < argc && n <= kWordsRead; ++n) {

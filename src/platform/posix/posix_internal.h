@@ -109,9 +109,10 @@ int MakeLocationFor(const std::string& path, std::string& failed_dir);
 // File failures (file_failure.cpp): the last failing file operation, for
 // the line for people after the run-time error line.
 void NoteFileOperation();
-void NoteFileFailure(const std::string& verb, const std::string& path, int error);
+// `reason` stands for the system's reason where there is no errno.
+void NoteFileFailure(const std::string& verb, const std::string& path, int error, const char* reason = nullptr);
 void NoteFileOpened(int fd, const std::string& path);
-void NoteHandleFailure(const char* verb, int fd, int error);
+void NoteHandleFailure(const char* verb, int fd, int error, const char* reason = nullptr);
 void NoteFileClosed(int fd);
 // "quillo: cannot create /x/QUILLO.ERR: Permission denied (...)", or empty
 // when the last file operation did not fail.
@@ -124,4 +125,8 @@ namespace posix_files {
 // at every moment. False with errno set when it cannot be done; the old
 // file is then as it was.
 bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count);
+// A failing file operation ends the run, which draws its error and may
+// wait: the signals held for an in-place pass are let go, and a new file
+// not yet in place is thrown away.
+void AbandonRewrite();
 }  // namespace posix_files

@@ -2,6 +2,9 @@
 // disk, errno as a DOS error code, a descriptor as a DOS handle.
 #pragma once
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/files.h"
@@ -22,5 +25,47 @@ int Failed(const std::string& verb, const std::string& path, int error);
 // The descriptor as a handle, or DOS error 4 (closing it) when it is
 // beyond what a 16-bit handle holds.
 int Opened(int fd, const std::string& verb, const std::string& path, host::FileHandle& handle);
+
+// Guards (file_guards.cpp). Every signal that would end the program and
+// can be held (all but the processor's faults and SIGKILL) waits: `before`
+// gets the mask to put back.
+void HoldEndingSignals(sigset_t& before);
+class HeldSignals {
+ public:
+  HeldSignals() { HoldEndingSignals(before_); }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+// From now on until EndGuard, a signal that ends the run first removes
+// the new file `name` in the directory `directory_fd`, and a watching
+// process removes it should the run end otherwise (kill -9, a crash).
+void GuardTemporary(int directory_fd, const std::string& name);
+// The file `name` has its final name or is gone: the guard ends, and the
+// signals' actions are those of before.
+void EndGuard(const std::string& name);
+// Waits for this run's turn with the file open as `fd` (an advisory lock,
+// let go when it is closed), so that Quillo's runs on one file never
+// interleave. False, with the failure noted, when another program has
+// held the file for longer than any run of ours should take.
+bool TakeTurn(int fd, const std::string& path, const std::string& verb);
+// True when `path` (links followed) still names the file open as `fd`.
+bool StillNamedBy(int fd, const std::string& path);
+
+// Attributes (file_attributes.cpp). The file a new one takes after: a
+// descriptor of it, or its path (a regular file, never a link).
+struct OldFile {
+  int fd;
+  const char* path;
+};
+// Gives the new file `fd` the owner and group of `old` where the system
+// allows (set-user and set-group bits are not passed on to a file of
+// another owner), every extended attribute and the access list of `from`,
+// and last its mode (with an access list its group bits are the list's
+// mask, as they were). 0, or the errno of what could not be carried.
+int TakeOver(int fd, const struct stat& old, const OldFile& from);
 
 }  // namespace posix_files
