@@ -156,6 +156,7 @@ class CalendarInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
     socket_ = "quillo-calendar-" + std::to_string(getpid());
     directory_ = MakeTempDir();
     WriteFile(directory_ + "/QUILLO.CFG", "");
