@@ -69,7 +69,7 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   run.signalled_at = run.output.size();
   if (kill(pid, signal_number) != 0) {
     run.refused = errno;
-    kill(pid, SIGKILL);
+    EXPECT_EQ(kill(pid, SIGKILL), 0) << strerror(errno);
   }
   ReadUntil(master, run.output, "\x01never\x01");  // to the end of its output
   waitpid(pid, &run.status, 0);
