@@ -24,13 +24,12 @@ if(NOT QUILLO_DATE_ORACLE_INCLUDE)
   list(APPEND tests_missing libhowardhinnant-date-dev)
 endif()
 # The clock library of the architecture the program is built for (a machine
-# may hold several: libfaketime:arm64 beside the native one).
-if(NOT CMAKE_LIBRARY_ARCHITECTURE)
-  message(FATAL_ERROR "The compiler names no multiarch directory (gcc -print-multiarch): "
-                      "the tests cannot tell which clock library is this build's")
+# may hold several: libfaketime:arm64 beside the native one), in the
+# multiarch directory the compiler names (gcc -print-multiarch).
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  find_file(QUILLO_FAKETIME_LIBRARY libfaketime.so.1
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/faketime NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 endif()
-find_file(QUILLO_FAKETIME_LIBRARY libfaketime.so.1
-          PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/faketime NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_program(QUILLO_FAKETIME faketime)
 if(NOT QUILLO_FAKETIME_LIBRARY OR NOT QUILLO_FAKETIME)
   list(APPEND tests_missing faketime)

@@ -159,6 +159,7 @@ class CalendarInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
     directory_ = MakeTempDir();
     socket_ = directory_ + "/tmux.sock";  // none left in /tmp/tmux-UID
     WriteFile(directory_ + "/QUILLO.CFG", "");

@@ -66,6 +66,7 @@ TEST(Help, TheSecondCodeOfAnExtendedKeyAnswersNoPause) {
 
 TEST(Help, KeysTypedAheadOnATerminalAnswerNoPause) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
   TmuxPane pane(std::string(QUILLO_BINARY) + " '?'; echo \"rc=$?\"");
   ASSERT_TRUE(pane.Started());
   ASSERT_TRUE(pane.WaitFor(kPrompt));

@@ -49,7 +49,7 @@ class Package : public ::testing::Test {
     const std::string command = std::string(QUILLO_CPACK) + " -G DEB --config '" + BuildDirectory() +
                                 "/CPackConfig.cmake' -B '" + out_.path() + "' >'" + out_.path() + "/log' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(out_.path() + "/log");
-    deb_ = out_.path() + "/quillo_" + ProgramVersion() + "_" + Output("dpkg --print-architecture") + ".deb";
+    deb_ = out_.path() + "/quillo_" + ProgramVersion() + "_" QUILLO_PACKAGE_ARCHITECTURE ".deb";
     ASSERT_TRUE(PathExists(deb_)) << Output("ls '" + out_.path() + "'");
   }
   std::string Field(const std::string& name) { return Output("dpkg-deb -f '" + deb_ + "' " + name); }
@@ -92,6 +92,7 @@ TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
 
 TEST_F(Package, TellsAptWhatItIsAndWhatItNeeds) {
   EXPECT_EQ(Field("Package"), "quillo");
+  EXPECT_EQ(Field("Architecture"), QUILLO_PACKAGE_ARCHITECTURE);  // the build's, also in a cross build
   EXPECT_EQ(Field("Version"), ProgramVersion());
   EXPECT_EQ(Field("Section"), "utils");
   EXPECT_EQ(Field("Priority"), "optional");

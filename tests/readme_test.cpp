@@ -72,6 +72,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST(Readme, TheExamplesGiveWhatTheReadmeShows) {
   const std::vector<std::string> clock = FrozenClockEnv(kReadmeDate);
   if (clock.empty()) GTEST_SKIP() << "the clock library (faketime) is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("the README's shell session");
   const std::vector<Example> examples = Examples(Readme());
   ASSERT_FALSE(examples.empty()) << "the README's sessions were not found";
 

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ class ScreenPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+    QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
     quillo_ = FrozenQuillo();
     if (quillo_.empty()) GTEST_SKIP() << "libfaketime is not installed";
   }
@@ -220,7 +223,7 @@ TEST(ScreenResize, EveryResizeDrawsTheWholeScreenAgain) {
   }
   // A resize signal with the size unchanged redraws all the same.
   const size_t from = output.size();
-  kill(pid, SIGWINCH);
+  EXPECT_EQ(kill(pid, SIGWINCH), 0) << strerror(errno);
   EXPECT_TRUE(RedrawnWhole(master, output, from));
   ASSERT_EQ(write(master, "\x1b", 1), 1);
   ReadUntil(master, output, "\x01never\x01");

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -34,9 +36,12 @@ struct ShellRun {
 // semaphore fails now and then when many of them run at once.
 std::string AtTime(const std::string& program, const std::string& when, const std::string& dir) {
   const std::string wrapper = dir + "/quillo-at-time";
+  std::vector<std::string> env = FrozenClockEnv(when), words = {program};
+  ThroughLauncher(words, env);
   std::string script = "#!/bin/sh\nexec env";
-  for (const std::string& e : FrozenClockEnv(when)) script += " '" + e + "'";
-  WriteFile(wrapper, script + " '" + program + "' \"$@\"\n");
+  for (const std::string& e : env) script += " '" + e + "'";
+  for (const std::string& w : words) script += " '" + w + "'";
+  WriteFile(wrapper, script + " \"$@\"\n");
   chmod(wrapper.c_str(), 0755);
   return wrapper;
 }
@@ -238,6 +243,7 @@ bool HoldsBlockFile(const std::string& dir) {
 // meets the signal as without the function: its own trap runs and the
 // script goes on, or without one the shell stops.
 TEST(ShellIntegration, AnInterruptLeavesNoBlockFile) {
+  QUILLO_SKIP_UNDER_EMULATOR("a shell given its path");
   for (const char* shell : kShells) {
     for (const auto& [signal_number, name] : {std::pair{SIGINT, "INT"}, {SIGTERM, "TERM"}, {SIGHUP, "HUP"}}) {
       for (const bool caller_trap : {false, true}) {
@@ -267,7 +273,7 @@ TEST(ShellIntegration, AnInterruptLeavesNoBlockFile) {
         const std::string what = std::string(shell) + " " + name + (caller_trap ? " with a trap" : "");
         EXPECT_TRUE(HoldsBlockFile(dir)) << what << ": the call never started";
         std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the calendar is up
-        kill(-pid, signal_number);
+        EXPECT_EQ(kill(-pid, signal_number), 0) << strerror(errno);
         int status = 0;
         waitpid(pid, &status, 0);
         close(keys[1]);

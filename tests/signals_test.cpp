@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -48,6 +49,7 @@ struct PtyRun {
   termios before{};         // the terminal's modes before the run
   termios waiting{};        // while the program waited for a key
   termios after{};          // after it ended
+  int refused = 0;          // the errno of a signal that could not be sent
 };
 
 // Raw mode comes with the first key read, just after the drawing (up to
@@ -73,7 +75,10 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   const pid_t pid = StartOnPty(args, dir, master, output, &run.before);
   if (ReadUntil(master, run.output, ready)) run.waiting = WaitForRawMode(master);
   run.signalled_at = run.output.size();
-  kill(pid, signal_number);
+  if (kill(pid, signal_number) != 0) {
+    run.refused = errno;
+    EXPECT_EQ(kill(pid, SIGKILL), 0) << strerror(errno);
+  }
   ReadUntil(master, run.output, "\x01never\x01");  // to the end of its output
   waitpid(pid, &run.status, 0);
   tcgetattr(master, &run.after);
@@ -123,6 +128,7 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
       {"calendar", {"CALENDAR"}, kMouseOn, true, kBelowCalendar},
       {"calendar, output to a file", {"CALENDAR"}, kMouseOn, true, kBelowCalendar, "/dev/null"},
   };
+  std::vector<int> unsendable;  // under the emulator
   for (const WaitCase& c : cases) {
     const bool every_signal = c.mouse && c.output == nullptr;
     const std::vector<int> signals = every_signal ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
@@ -130,6 +136,12 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
       SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number) + " (" +
                    strsignal(signal_number) + ")");
       const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number, c.output);
+      // qemu-user has no host signal for the guest's highest real-time ones.
+      if (run.refused == EINVAL && RunsUnderEmulator()) {
+        unsendable.push_back(signal_number);
+        continue;
+      }
+      ASSERT_EQ(run.refused, 0) << "kill: " << strerror(run.refused);
       ASSERT_NE(run.output.find(c.ready), std::string::npos) << run.output;
       EXPECT_EQ(run.waiting.c_lflag & (ICANON | ECHO), 0u) << "the key was awaited in raw mode";
       // Ended by the signal, as the shell expects (128 + n).
@@ -144,6 +156,12 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
       // The shell's "Terminated" and prompt come below the picture.
       EXPECT_NE(last.find(c.below), std::string::npos) << "cursor left inside the picture";
     }
+  }
+  if (!unsendable.empty()) {
+    std::string numbers;
+    for (const int n : unsendable) numbers += " " + std::to_string(n);
+    GTEST_SKIP() << "every other signal passed, but the emulator cannot send signal" << numbers
+                 << " (kill: Invalid argument)";
   }
 }
 
@@ -271,7 +289,7 @@ TEST(Signals, ASuspendedTerminalCannotHoldTheRestore) {
       ASSERT_EQ(write(master, moment.key.data(), moment.key.size()), static_cast<ssize_t>(moment.key.size()));
       usleep(200000);
     }
-    kill(pid, SIGTERM);
+    EXPECT_EQ(kill(pid, SIGTERM), 0) << strerror(errno);
     int status = 0;
     bool ended = false;
     for (int i = 0; i < 250 && !ended; ++i) {
@@ -280,7 +298,7 @@ TEST(Signals, ASuspendedTerminalCannotHoldTheRestore) {
     }
     tcflow(terminal, TCOON);
     if (!ended) {
-      kill(pid, SIGKILL);
+      EXPECT_EQ(kill(pid, SIGKILL), 0) << strerror(errno);
       waitpid(pid, &status, 0);
     }
     EXPECT_TRUE(ended) << "held by the suspended terminal";
@@ -310,7 +328,7 @@ int SignalAfter(const std::string& dir, const std::vector<std::string>& args, co
     ExecQuillo(args, dir, env);
   }
   usleep(static_cast<useconds_t>(delay_us));
-  kill(pid, signal_number);
+  EXPECT_EQ(kill(pid, signal_number), 0) << strerror(errno);
   int status = 0;
   waitpid(pid, &status, 0);
   return status;

@@ -59,6 +59,7 @@ TEST(UnixOptions, OtherSpellingsAndMoreWordsAreCommandWordsAsBefore) {
 }
 
 TEST(UnixOptions, AnAnswerThatCannotBeWrittenIsNoSuccess) {
+  QUILLO_SKIP_UNDER_EMULATOR("a shell");
   EXPECT_EQ(std::system(("'" QUILLO_BINARY "' --version >/dev/full 2>/dev/null; test $? = 101")), 0);
 }
 

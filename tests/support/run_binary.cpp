@@ -45,12 +45,54 @@ std::vector<std::string> ClockEnvironment(const std::string& when) {
   return {"LD_PRELOAD="s + build_setup::kFakeTimeLibrary, "FAKETIME=" + when, "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-// Turns the words and environment that start the built program into
-// those that start it under the emulator of a cross build. The emulator
-// hands its own environment to the program, all but the preload: that
-// would be loaded into the emulator, so the program gets it as -E.
+}  // namespace
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary);
+  file << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream s;
+  s << file.rdbuf();
+  return s.str();
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool RunsUnderEmulator() { return build_setup::kLauncher[0] != nullptr; }
+
+namespace {
+
+// True when `path` is a program for the machine the built one is for (its
+// ELF header names the same class, byte order and machine): in a cross
+// build, a copy of the built program or the packed one, not a script.
+bool OfTheBuiltKind(const std::string& path) {
+  constexpr size_t kMachineEnd = 20;  // e_ident, e_type, e_machine
+  const auto start = [](const std::string& file) {
+    std::string bytes(kMachineEnd, '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), kMachineEnd);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+  };
+  static const std::string built = start(QUILLO_BINARY);
+  const std::string header = start(path);
+  return header.size() == kMachineEnd && header.compare(0, 16, built, 0, 16) == 0 &&
+         header.compare(18, 2, built, 18, 2) == 0;
+}
+
+}  // namespace
+
+// The emulator hands its own environment to the program, all but the
+// preload: that would be loaded into the emulator, so the program gets it
+// as -E.
 void ThroughLauncher(std::vector<std::string>& words, std::vector<std::string>& env) {
-  if (!RunsUnderEmulator()) return;
+  if (!RunsUnderEmulator() || !OfTheBuiltKind(words[0])) return;
   std::vector<std::string> launch;
   for (const char* const* word = build_setup::kLauncher; *word != nullptr; ++word) launch.push_back(*word);
   for (auto e = env.begin(); e != env.end();) {
@@ -63,6 +105,8 @@ void ThroughLauncher(std::vector<std::string>& words, std::vector<std::string>& 
   }
   words.insert(words.begin(), launch.begin(), launch.end());
 }
+
+namespace {
 
 // A copy of `binary` that the user nobody may run: the build directory
 // may lie in a private folder. One copy of each binary per test program,
@@ -116,29 +160,6 @@ void RemoveClockLeftovers() {
   }
   closedir(dir);
 }
-
-}  // namespace
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream file(path, std::ios::binary);
-  file << content;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  return s.str();
-}
-
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-bool RunsUnderEmulator() { return build_setup::kLauncher[0] != nullptr; }
-
-namespace {
 
 // A run of the built program on `clock_env` (added first to its
 // environment; empty for the real clock).
@@ -272,12 +293,12 @@ void ExecQuillo(const std::vector<std::string>& args, const std::string& dir, co
   if (chdir(dir.c_str()) != 0) _exit(126);
   std::vector<std::string> words = {QUILLO_BINARY};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "QUILLO_HOME=" + dir};
   environment.insert(environment.end(), env.begin(), env.end());
   ThroughLauncher(words, environment);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);

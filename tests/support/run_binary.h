@@ -42,6 +42,10 @@ std::vector<std::string> FrozenClockEnv(const std::string& when);
 // run: there is no binfmt_misc, so a shell, tmux or an exec of its path
 // cannot start it; RunQuillo and ExecQuillo start it through the emulator.
 bool RunsUnderEmulator();
+// Turns the words and environment that start a program of the built kind
+// (the built program, a copy, the packed one) into those that start it
+// under the emulator of a cross build; natively they stay as they are.
+void ThroughLauncher(std::vector<std::string>& words, std::vector<std::string>& env);
 // Skips a test that starts the program in a way the emulator cannot
 // follow, saying which.
 #define QUILLO_SKIP_UNDER_EMULATOR(how)                                                                  \

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,6 +35,7 @@ class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
     dir_ = MakeTempDir();
     tmux_ = "tmux -S " + dir_ + "/tmux.sock -f /dev/null ";  // none left in /tmp/tmux-UID
   }
