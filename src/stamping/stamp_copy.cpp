@@ -1,5 +1,7 @@
 #include "stamping/stamp_copy.h"
 
+#include <type_traits>
+
 #include "toolkit/fatal_error.h"
 
 // The sizes of the write and read blocks; the build may pick others. A
@@ -47,6 +49,10 @@ uint8_t WriteBuffer[kBlock];
 uint8_t KeptPlaces[kStampPlaceBytes];
 uint64_t Places[kPlaceBatch];
 
+// The length of a field as it is read: any file's size on a 64-bit host;
+// a DOS file is below 4 GiB, and 32 bits keep the DOS program's code short.
+using FieldLength = std::conditional_t<(UINTPTR_MAX > 0xFFFFFFFFu), uint64_t, uint32_t>;
+
 enum class Mode : uint8_t {
   kCopy,   // the new text to the new file
   kCheck,  // tell whether every field keeps its length, keeping the places that change
@@ -72,7 +78,7 @@ struct CopyState {
   const uint8_t* old_field_bytes;
   // May exceed kFieldMax (then only that many bytes are kept) and 4 GiB:
   // a field of any length that changes length must be seen to change it.
-  uint64_t old_field_length;
+  FieldLength old_field_length;
   bool same_length;
   bool changes;
   uint32_t places;  // in Places
