@@ -156,8 +156,8 @@ class CalendarInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    socket_ = "quillo-calendar-" + std::to_string(getpid());
     directory_ = MakeTempDir();
+    socket_ = directory_ + "/tmux.sock";  // none left in /tmp/tmux-UID
     WriteFile(directory_ + "/QUILLO.CFG", "");
   }
   void TearDown() override {
@@ -165,11 +165,11 @@ class CalendarInTmux : public ::testing::Test {
   }
 
   int Tmux(const std::string& command) const {
-    return std::system(("tmux -u -L " + socket_ + " -f /dev/null " + command).c_str());
+    return std::system(("tmux -u -S " + socket_ + " -f /dev/null " + command).c_str());
   }
   std::string Capture(bool with_colours) const {
     const std::string command =
-        "tmux -u -L " + socket_ + " capture-pane -p " + (with_colours ? "-e " : "") + "-t calendar 2>/dev/null";
+        "tmux -u -S " + socket_ + " capture-pane -p " + (with_colours ? "-e " : "") + "-t calendar 2>/dev/null";
     std::string text;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];

@@ -20,8 +20,9 @@ class TmuxPane {
   // Runs `script` (sh) in a fresh pane, 80 x 25 unless told; the pane
   // stays after it ends. Each pane has a tmux server of its own.
   explicit TmuxPane(const std::string& script, int columns = 80, int rows = 25) : dir_(MakeTempDir()) {
-    static int panes = 0;
-    tmux_ = "tmux -u -L quillo-pane-" + std::to_string(getpid()) + "-" + std::to_string(panes++) + " -f /dev/null ";
+    // The server's socket lives in the pane's own folder, so that none is
+    // left in the user's /tmp/tmux-UID.
+    tmux_ = "tmux -u -S " + dir_ + "/tmux.sock -f /dev/null ";
     std::ofstream(dir_ + "/run.sh") << "cd " << dir_ << "\nexport QUILLO_HOME=" << dir_ << "\n"
                                     << script << "\nexec sleep 60\n";
     started_ = std::system((tmux_ + "new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +

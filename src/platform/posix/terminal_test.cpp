@@ -35,7 +35,7 @@ class Terminal : public ::testing::Test {
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     dir_ = MakeTempDir();
-    tmux_ = "tmux -L quillo-test-" + std::to_string(getpid()) + " -f /dev/null ";
+    tmux_ = "tmux -S " + dir_ + "/tmux.sock -f /dev/null ";  // none left in /tmp/tmux-UID
   }
   void TearDown() override {
     if (dir_.empty()) return;
