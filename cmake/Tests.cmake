@@ -23,8 +23,14 @@ find_path(QUILLO_DATE_ORACLE_INCLUDE date/julian.h)
 if(NOT QUILLO_DATE_ORACLE_INCLUDE)
   list(APPEND tests_missing libhowardhinnant-date-dev)
 endif()
+# The clock library of the architecture the program is built for (a machine
+# may hold several: libfaketime:arm64 beside the native one).
+if(NOT CMAKE_LIBRARY_ARCHITECTURE)
+  message(FATAL_ERROR "The compiler names no multiarch directory (gcc -print-multiarch): "
+                      "the tests cannot tell which clock library is this build's")
+endif()
 find_file(QUILLO_FAKETIME_LIBRARY libfaketime.so.1
-          PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/faketime /usr/lib/faketime NO_DEFAULT_PATH)
+          PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/faketime NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_program(QUILLO_FAKETIME faketime)
 if(NOT QUILLO_FAKETIME_LIBRARY OR NOT QUILLO_FAKETIME)
   list(APPEND tests_missing faketime)
@@ -97,6 +103,19 @@ target_compile_definitions(quillo_test_support PUBLIC
   QUILLO_BINARY="$<TARGET_FILE:quillo>"
   QUILLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   QUILLO_CPACK="${CMAKE_CPACK_COMMAND}")
+# How the tests start the built program and freeze its clock: the clock
+# library found above and, in a cross build, the emulator that runs the
+# program (the test programs themselves run under it too, see below).
+set(QUILLO_TEST_LAUNCHER)
+foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+  string(APPEND QUILLO_TEST_LAUNCHER "\"${word}\", ")
+endforeach()
+if(NOT QUILLO_FAKETIME_LIBRARY)
+  set(QUILLO_FAKETIME_LIBRARY "")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/tests/support/build_setup.h.in
+               ${CMAKE_BINARY_DIR}/tests/support/build_setup.h @ONLY)
+target_include_directories(quillo_test_support PUBLIC ${CMAKE_BINARY_DIR}/tests)
 # One test program per subsystem (tests beside their sources), and one for
 # the end-to-end tests that run the built binary.
 foreach(dir IN LISTS buildable_dirs)
@@ -110,6 +129,13 @@ foreach(dir IN LISTS buildable_dirs)
     add_executable(test_${name} ${tests})
     target_link_libraries(test_${name} PRIVATE quillo_test_support GTest::gtest_main)
     add_dependencies(test_${name} quillo)
+    # Under qemu-user a dynamically linked guest hangs in fork(); the test
+    # programs fork for every run, so a cross build links them statically.
+    # The program itself stays dynamic: the clock library is preloaded
+    # into its C library.
+    if(CMAKE_CROSSCOMPILING)
+      target_link_options(test_${name} PRIVATE -static)
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
   endif()
 endforeach()

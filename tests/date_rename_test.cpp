@@ -155,6 +155,19 @@ TEST(DoyName, ShowsTheSplitAndGivesTheDayOfTheYearAsExtension) {
   EXPECT_EQ(ReadFile(dir + "/leap.366"), "z");
 }
 
+// On this host ":" is an ordinary character and nothing is cut to the
+// DOS widths of 8.3 names.
+TEST(DoyName, NeitherADriveLetterNorTheDosWidthsOnThisHost) {
+  const std::string dir = RenameDir();
+  WriteFile(dir + "/c:a_long_file_name.logfile", "x");
+  const RunResult result = RunIn(dir, {"DOYNAME", "c:a_long_file_name.logfile"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LinesAfterBanner(result),
+            (Lines{"DEBUG:", "DEBUG: c:a_long_file_name", "DEBUG: .logfile",
+                   "Renamed C:A_LONG_FILE_NAME.LOGFILE to: C:A_LONG_FILE_NAME.022", "", kFarewellLine}));
+  EXPECT_EQ(ReadFile(dir + "/c:a_long_file_name.022"), "x");
+}
+
 // The DEBUG lines come before the check of the new name and whatever
 // NODISPLAY says.
 TEST(DoyName, AnExistingNameIsRefusedAfterTheDebugLines) {

@@ -5,11 +5,11 @@
 #include "datelib/date_strings.h"
 #include "platform/codes.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/arguments.h"
 #include "settings/error_log.h"
 #include "settings/settings.h"
-#include "text/path_parts.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/screen.h"
@@ -34,7 +34,15 @@ ShortString JoinName(const ShortString& directory, const ShortString& name, cons
 
 // The directory as the disk spells it, so the new name lands beside the
 // old file whatever case the argument was typed in.
-ShortString DiskDirectory(const ShortString& old_path) { return SplitPath(host::DiskName(old_path)).Directory; }
+ShortString DiskDirectory(const ShortString& old_path) { return SplitHostPath(host::DiskName(old_path)).Directory; }
+
+// The argument as the old path: without blanks round it, cut to the
+// longest path the host takes.
+ShortString OldPath() {
+  ShortString old_path = TrimBlanks(Arguments.FileArgument);
+  old_path.CutTo(host::kPathRules.path_width);
+  return old_path;
+}
 
 // The common end of DATENAME and DOYNAME: refuse an existing name, else
 // rename and report.
@@ -66,21 +74,22 @@ ShortString StripSlashes(const ShortString& text) {
 ShortString DoyExtension(int32_t day) { return ShortString(".") + PadLeft(LongToText(day), 3, '0'); }
 
 void DateRename() {
-  const ShortString old_path = TrimBlanks(Arguments.FileArgument);
-  const PathParts parts = SplitPath(old_path);
+  const ShortString old_path = OldPath();
+  const PathParts parts = SplitHostPath(old_path);
   const ShortString stamp = TrimBlanks(Arguments.NamePrefix + StripSlashes(DateToday()));
   RenameTo(old_path, JoinName(DiskDirectory(old_path), stamp, parts.Extension));
 }
 
 void DoyRename() {
-  const ShortString old_path = TrimBlanks(Arguments.FileArgument);
-  const PathParts parts = SplitPath(old_path);
+  const ShortString old_path = OldPath();
+  const PathParts parts = SplitHostPath(old_path);
   // The three DEBUG lines are DOYNAME's own output, not a left-over trace:
   // written always, even with the display off, before the new name is
   // checked.
-  WriteLine(ShortString(kDebug) + host::ShownText(parts.Directory));
-  WriteLine(ShortString(kDebug) + host::ShownText(parts.Name));
-  WriteLine(ShortString(kDebug) + host::ShownText(parts.Extension));
+  const PathParts shown = SplitHostPath(host::ShownText(old_path));
+  WriteLine(ShortString(kDebug) + shown.Directory);
+  WriteLine(ShortString(kDebug) + shown.Name);
+  WriteLine(ShortString(kDebug) + shown.Extension);
   const int32_t day = DayOfYear(DateToday());
   RenameTo(old_path, JoinName(DiskDirectory(old_path), parts.Name, DoyExtension(day)));
 }

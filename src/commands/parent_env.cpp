@@ -123,7 +123,8 @@ int32_t FindEnvVar(const EnvBlock& block, ShortString& name) {
   return -1;
 }
 
-bool SetEnvVar(EnvBlock block, ShortString name, ShortString value) {
+bool SetEnvVar(EnvBlock block, const ShortString& original_name, const ShortString& value) {
+  ShortString name = original_name;
   if (block.Segment == 0 || name.Empty()) return false;
   const int32_t position = FindEnvVar(block, name);
   // A 255-character name has no room left for its "=".

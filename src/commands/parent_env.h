@@ -26,7 +26,7 @@ bool IsOwnedBlock(uint16_t mcb, uint16_t owner);
 
 // True when the block now holds the requested state; an empty value
 // removes the variable. The name is stored upper-case.
-bool SetEnvVar(EnvBlock block, ShortString name, ShortString value);
+bool SetEnvVar(EnvBlock block, const ShortString& name, const ShortString& value);
 
 // The environment text is the block's bytes from Segment:0; nothing past
 // Size is ever read.

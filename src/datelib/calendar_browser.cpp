@@ -243,14 +243,16 @@ ShortString StartDate(const ShortString& argument) {
 }
 
 // The fields of a date in the browser's form; zeros for no date.
-DateParts PartsOf(ShortString date) {
+DateParts PartsOf(const ShortString& original) {
+  ShortString date = original;
   if (date.Empty()) return DateParts{0, 0, 0};
   DateToStandard(date);
   return DateSplit(date);
 }
 
 // The result in the caller's form: a two-digit year unless CenturyOn was set.
-ShortString CallersForm(ShortString date) {
+ShortString CallersForm(const ShortString& original) {
+  ShortString date = original;
   if (WasCenturyOn) return date;
   if (!date.Empty()) {
     DateToStandard(date);

@@ -258,7 +258,8 @@ int32_t CountryVariableCode(const ShortString& value) {
   return NumberFieldOrZero(TrimTrailingSpaces(digits));
 }
 
-ShortString RussianGenitive(ShortString month_name, int16_t month) {
+ShortString RussianGenitive(const ShortString& original, int16_t month) {
+  ShortString month_name = original;
   const uint8_t last = month_name.Last();
   if (last == kShortI || last == kSoftSign) month_name.SetLength(month_name.Length() - 1);
   month_name += static_cast<char>(month == 3 || month == 8 ? kLetterA : kLetterYa);

@@ -53,7 +53,8 @@ ShortString TwoDigits(int32_t value) {
 
 // One field of a time text: at most two characters, spaces removed, read
 // by the number rule; false when unreadable or negative.
-bool ReadTimeField(ShortString field, int32_t& value) {
+bool ReadTimeField(const ShortString& original, int32_t& value) {
+  ShortString field = original;
   field.CutTo(2);
   DeleteSpaces(field);
   return ReadNumberField(field, value) && value >= 0;
@@ -61,7 +62,8 @@ bool ReadTimeField(ShortString field, int32_t& value) {
 
 // hh:mm:ss with one carry of seconds into minutes and minutes into hours;
 // false for an unreadable time.
-bool NormaliseTime(ShortString text, int32_t& hours, int32_t& minutes, int32_t& seconds) {
+bool NormaliseTime(const ShortString& original, int32_t& hours, int32_t& minutes, int32_t& seconds) {
+  ShortString text = original;
   int colon = text.Pos(':');
   if (colon == 0) return false;
   if (!ReadTimeField(text.Copy(1, colon - 1), hours) || hours > 99) return false;

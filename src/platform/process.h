@@ -25,6 +25,9 @@ ShortString ShownText(const ShortString& host_text);
 // unseen, the host also writes it on the error output, so that a script's
 // user still learns what went wrong.
 void MessageLine(const ShortString& line);
+// False on a host whose screen is always seen (DOS): the toolkit then keeps
+// no copy of its messages at all.
+bool CopiesMessages();
 // A variable could not be set in the shell's environment: where no shell
 // block was given, the host says, beside the message, how to give one.
 void ShellVariableNotSet();

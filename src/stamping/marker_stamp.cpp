@@ -4,11 +4,11 @@
 #include "datelib/time_of_day.h"
 #include "platform/codes.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "settings/arguments.h"
 #include "settings/settings.h"
 #include "stamping/stamp_copy.h"
-#include "text/path_parts.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
 #include "toolkit/message_copy.h"
@@ -53,7 +53,7 @@ ShortString TimeReplacement() { return DropSeconds(TimeAmPm(TimeNow())); }
 // long for the text gives none: DOS refuses such a path as one it cannot
 // find.
 ShortString TemporaryName(const ShortString& name) {
-  const PathParts parts = SplitPath(name);
+  const PathParts parts = SplitHostPath(name);
   const ShortString kept = parts.Extension.Empty() ? ShortString() : parts.Name;
   const ShortString extension(kTemporaryExtension);
   if (parts.Directory.Length() + kept.Length() + extension.Length() > ShortString::kCapacity) return ShortString();

@@ -88,12 +88,14 @@ bool ShortString::operator==(const ShortString& other) const {
   return true;
 }
 
-ShortString operator+(ShortString left, const ShortString& right) {
+ShortString operator+(const ShortString& original, const ShortString& right) {
+  ShortString left = original;
   left += right;
   return left;
 }
 
-ShortString operator+(ShortString left, char right) {
+ShortString operator+(const ShortString& original, char right) {
+  ShortString left = original;
   left += right;
   return left;
 }

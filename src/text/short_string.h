@@ -65,6 +65,6 @@ class ShortString {
   uint8_t data_[kCapacity];
 };
 
-ShortString operator+(ShortString left, const ShortString& right);
-ShortString operator+(ShortString left, char right);
+ShortString operator+(const ShortString& left, const ShortString& right);
+ShortString operator+(const ShortString& left, char right);
 static_assert(sizeof(ShortString) == 256, "a text is its length byte and 255 characters");

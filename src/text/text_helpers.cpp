@@ -53,7 +53,8 @@ uint8_t UpCaseChar(uint8_t c) {
   return c;
 }
 
-ShortString UpCaseText(ShortString text) {
+ShortString UpCaseText(const ShortString& original) {
+  ShortString text = original;
   for (int i = 0; i < text.Length(); ++i) text[i] = UpCaseChar(text[i]);
   return text;
 }
@@ -82,7 +83,8 @@ ShortString TrimBlanks(const ShortString& text) {
   return text.Copy(first, last - first + 1);
 }
 
-ShortString TrimTrailingSpaces(ShortString text) {
+ShortString TrimTrailingSpaces(const ShortString& original) {
+  ShortString text = original;
   int length = text.Length();
   while (length > 0 && text[length - 1] == ' ') --length;
   text.SetLength(length);
@@ -118,7 +120,8 @@ ShortString PadLeft(const ShortString& text, int width, char fill) {
   return result;
 }
 
-bool TextToLong(ShortString text, int32_t& value) {
+bool TextToLong(const ShortString& original, int32_t& value) {
+  ShortString text = original;
   text = TrimTrailingSpaces(text);
   int base = 10;
   const uint8_t last = text.Last();
@@ -150,7 +153,8 @@ bool TextToLong(ShortString text, int32_t& value) {
   return true;
 }
 
-ShortString DropSeconds(ShortString time) {
+ShortString DropSeconds(const ShortString& original) {
+  ShortString time = original;
   time.Delete(6, 3);
   return time;
 }

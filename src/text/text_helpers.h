@@ -13,7 +13,7 @@ void PrepareUpCaseTable(bool (*case_map)(uint8_t c, uint8_t& upper));
 
 // a-z to A-Z; 80h..A5h through the country table; all others unchanged.
 uint8_t UpCaseChar(uint8_t c);
-ShortString UpCaseText(ShortString text);
+ShortString UpCaseText(const ShortString& text);
 
 // The toolkit's own casing rule (date library and calendar): a-z and the
 // code page 437 letters u-umlaut, e-acute, a-umlaut, a-ring, c-cedilla, ae,
@@ -24,7 +24,7 @@ uint8_t ToolkitLowCase(uint8_t c);
 // Drops characters with codes 0..20h from both ends.
 ShortString TrimBlanks(const ShortString& text);
 // Drops trailing spaces (20h only).
-ShortString TrimTrailingSpaces(ShortString text);
+ShortString TrimTrailingSpaces(const ShortString& text);
 // The text after the first occurrence of `part`; empty when none.
 ShortString TextAfter(const ShortString& part, const ShortString& text);
 
@@ -36,7 +36,7 @@ ShortString PadLeft(const ShortString& text, int width, char fill = ' ');
 // Decimal, or hexadecimal with a trailing "H"/"h" or a leading "0x"/"0X";
 // trailing spaces dropped. False when the text is not such a number or it
 // does not fit in 32 bits.
-bool TextToLong(ShortString text, int32_t& value);
+bool TextToLong(const ShortString& text, int32_t& value);
 
 // Deletes the seconds of a 12-hour time: "hh:mm:ss am" -> "hh:mm am".
-ShortString DropSeconds(ShortString time);
+ShortString DropSeconds(const ShortString& time);

@@ -40,12 +40,12 @@ ShortString MessageLineText(const ShortString& written) {
 }
 
 void StartMessageCopy() {
-  copying = true;
+  copying = host::CopiesMessages();
   open_line = ShortString();
 }
 
 void EndMessageCopy() {
-  if (!copying) return;
+  if (!host::CopiesMessages() || !copying) return;
   copying = false;
   if (!open_line.Empty()) HandOn(open_line);
   open_line = ShortString();
@@ -60,7 +60,7 @@ void WriteMessageLine(const ShortString& text) {
 namespace toolkit {
 
 void CopyWritten(const ShortString& text, bool line_end) {
-  if (!copying) return;
+  if (!host::CopiesMessages() || !copying) return;
   for (int i = 0; i < text.Length(); ++i) {
     const uint8_t c = text[i];
     // A line end inside the text (a context of several lines) ends a line.

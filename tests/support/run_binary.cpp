@@ -1,8 +1,9 @@
 #include "support/run_binary.h"
 
+#include "support/build_setup.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <glob.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 #include <mutex>
 #include <sstream>
 
+using namespace std::string_literals;
+
 namespace {
 
 std::string DrainFd(int fd) {
@@ -29,18 +32,36 @@ std::string DrainFd(int fd) {
   return data;
 }
 
-// The path of the clock-moving library faketime preloads; empty when it is
-// not installed.
-std::string FakeTimeLibrary() {
-  glob_t found{};
-  std::string library;
-  if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
-    library = found.gl_pathv[0];
-  } else if (PathExists("/usr/lib/faketime/libfaketime.so.1")) {
-    library = "/usr/lib/faketime/libfaketime.so.1";
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// What ld.so writes when the preloaded library cannot be loaded (missing,
+// or of another architecture); the program then runs on the real clock.
+constexpr char kPreloadFailed[] = "from LD_PRELOAD cannot be preloaded";
+
+// The environment of a frozen clock, unchecked.
+std::vector<std::string> ClockEnvironment(const std::string& when) {
+  // faketime preloads its library ahead of the sanitizer runtime of a
+  // sanitizer build, which then refuses to start unless told that is fine.
+  return {"LD_PRELOAD="s + build_setup::kFakeTimeLibrary, "FAKETIME=" + when, "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// Turns the words and environment that start the built program into
+// those that start it under the emulator of a cross build. The emulator
+// hands its own environment to the program, all but the preload: that
+// would be loaded into the emulator, so the program gets it as -E.
+void ThroughLauncher(std::vector<std::string>& words, std::vector<std::string>& env) {
+  if (!RunsUnderEmulator()) return;
+  std::vector<std::string> launch;
+  for (const char* const* word = build_setup::kLauncher; *word != nullptr; ++word) launch.push_back(*word);
+  for (auto e = env.begin(); e != env.end();) {
+    if (e->rfind("LD_PRELOAD=", 0) == 0) {
+      launch.insert(launch.end(), {"-E", *e});
+      e = env.erase(e);
+    } else {
+      ++e;
+    }
   }
-  globfree(&found);
-  return library;
+  words.insert(words.begin(), launch.begin(), launch.end());
 }
 
 // A copy of `binary` that the user nobody may run: the build directory
@@ -115,20 +136,54 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+bool RunsUnderEmulator() { return build_setup::kLauncher[0] != nullptr; }
+
+namespace {
+
+// A run of the built program on `clock_env` (added first to its
+// environment; empty for the real clock).
+RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>& clock_env);
+
+// Empty when a run of the built program with the clock frozen at a day
+// long past shows that day; otherwise why it did not.
+std::string ClockProblem() {
+  if (build_setup::kFakeTimeLibrary[0] == '\0') return "the clock library (libfaketime) is not installed";
+  RunOptions options;
+  options.args = {"SHOWDATE"};
+  const RunResult run = RunWithClock(options, ClockEnvironment("1996-01-22 14:05:09"));
+  if (Contains(run.out, "01/22/96")) return "";
+  return "the clock did not freeze: quillo SHOWDATE with "s + build_setup::kFakeTimeLibrary +
+         " preloaded did not show 01/22/96; it wrote:\n" + run.out + run.err;
+}
+
+}  // namespace
+
 std::vector<std::string> FrozenClockEnv(const std::string& when) {
-  const std::string library = FakeTimeLibrary();
-  if (library.empty()) return {};
-  static std::once_flag swept;
-  std::call_once(swept, [] {
+  static std::once_flag checked;
+  static std::string problem;
+  std::call_once(checked, [] {
     RemoveClockLeftovers();
     std::atexit(RemoveClockLeftovers);  // and those of the runs this program ended
+    problem = ClockProblem();
   });
-  // faketime preloads its library ahead of the sanitizer runtime of a
-  // sanitizer build, which then refuses to start unless told that is fine.
-  return {"LD_PRELOAD=" + library, "FAKETIME=" + when, "ASAN_OPTIONS=verify_asan_link_order=0"};
+  if (!problem.empty()) {
+    ADD_FAILURE() << problem;
+    return {};
+  }
+  return ClockEnvironment(when);
 }
 
 RunResult RunQuillo(const RunOptions& options) {
+  if (options.faketime.empty()) return RunWithClock(options, {});
+  const std::vector<std::string> clock = FrozenClockEnv(options.faketime);
+  RunResult result = RunWithClock(options, clock);
+  if (Contains(result.err, kPreloadFailed)) ADD_FAILURE() << "the clock did not freeze:\n" << result.err;
+  return result;
+}
+
+namespace {
+
+RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>& clock_env) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;
   std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
   // A binary the test placed itself is where the test wants it (and
@@ -140,11 +195,9 @@ RunResult RunQuillo(const RunOptions& options) {
   if (own_directory && as_nobody) chmod(directory.c_str(), 0777);
   std::vector<std::string> argv_strings = {binary};
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C"};
-  if (!options.faketime.empty()) {
-    // The clock library is preloaded directly: the faketime wrapper's
-    // shared semaphore fails now and then when many runs start at once.
-    for (const std::string& e : FrozenClockEnv(options.faketime)) env_strings.push_back(e);
-  }
+  // The clock library is preloaded directly: the faketime wrapper's
+  // shared semaphore fails now and then when many runs start at once.
+  env_strings.insert(env_strings.end(), clock_env.begin(), clock_env.end());
   for (const auto& a : options.args) argv_strings.push_back(a);
   // The configuration file and the error log live in the test's own
   // directory unless the test says otherwise.
@@ -152,6 +205,7 @@ RunResult RunQuillo(const RunOptions& options) {
   for (const auto& e : options.env) home_given = home_given || e.rfind("QUILLO_HOME=", 0) == 0;
   if (!home_given) env_strings.push_back("QUILLO_HOME=" + directory);
   for (const auto& e : options.env) env_strings.push_back(e);
+  ThroughLauncher(argv_strings, env_strings);
 
   // Standard input comes from a file so that a large input never blocks.
   const std::string input_path = directory + "/.quillo-test-input";
@@ -164,7 +218,7 @@ RunResult RunQuillo(const RunOptions& options) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
-    if (!options.faketime.empty()) RemoveClockObjectsOf(getpid());  // left by a gone process of this id
+    if (!clock_env.empty()) RemoveClockObjectsOf(getpid());  // left by a gone process of this id
     int in_fd = open(input_path.c_str(), O_RDONLY);
     dup2(in_fd, 0);
     dup2(out_fd, 1);
@@ -199,6 +253,8 @@ RunResult RunQuillo(const RunOptions& options) {
   return result;
 }
 
+}  // namespace
+
 std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -221,6 +277,7 @@ void ExecQuillo(const std::vector<std::string>& args, const std::string& dir, co
   argv.push_back(nullptr);
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "QUILLO_HOME=" + dir};
   environment.insert(environment.end(), env.begin(), env.end());
+  ThroughLauncher(words, environment);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -1,6 +1,8 @@
 // Runs the built quillo binary for end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -29,15 +31,30 @@ struct RunOptions {
 RunResult RunQuillo(const RunOptions& options);
 
 // The environment that freezes the clock of a program started with it at
-// `when` ("1996-01-22 14:05:09"): the clock library preloaded, with the
-// sanitizer runtime told that this is fine; empty when it is not installed.
+// `when` ("1996-01-22 14:05:09"): the clock library of the build's own
+// architecture preloaded, with the sanitizer runtime told that this is
+// fine. The first call checks that a run of the built program with it
+// shows the frozen date; the test fails, every call, when the library is
+// missing or the clock did not freeze.
 std::vector<std::string> FrozenClockEnv(const std::string& when);
+
+// True when the built program is a cross build that only its emulator can
+// run: there is no binfmt_misc, so a shell, tmux or an exec of its path
+// cannot start it; RunQuillo and ExecQuillo start it through the emulator.
+bool RunsUnderEmulator();
+// Skips a test that starts the program in a way the emulator cannot
+// follow, saying which.
+#define QUILLO_SKIP_UNDER_EMULATOR(how)                                                                  \
+  if (RunsUnderEmulator())                                                                              \
+  GTEST_SKIP() << "the cross-built quillo runs only under its emulator, and " how " cannot start it " \
+                  "(no binfmt_misc)"
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
 // The names in `dir`, sorted, without "." and "..".
 std::vector<std::string> DirectoryNames(const std::string& dir);
-// In a forked child: becomes the built quillo with `args`, in `dir` (also
+// In a forked child: becomes the built quillo (under its emulator in a
+// cross build) with `args`, in `dir` (also
 // its QUILLO_HOME, LANG=C), with `env` added to its environment; the
 // child's standard files are the caller's to set first.
 [[noreturn]] void ExecQuillo(const std::vector<std::string>& args, const std::string& dir,

@@ -4,6 +4,7 @@
 
 #include "platform/codes.h"
 #include "platform/dos/dos_calls.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ int OpenHandle(const ShortString& name, uint8_t mode, host::FileHandle& handle) 
 }  // namespace
 
 namespace host {
+
+// A drive letter ends the directory; DOS names are 8.3 (the extension's "."
+// counted), a directory at most 67 characters and a path 79.
+const PathRules kPathRules = {true, 79, 67, 8, 4};
 
 bool FindFirst(const ShortString& pattern) {
   const DosName dos_name(pattern);

@@ -137,6 +137,7 @@ ShortString ProgramDirectory() {
 // is always seen: the messages need no copy.
 ShortString ShownText(const ShortString& host_text) { return host_text; }
 void MessageLine(const ShortString&) {}
+bool CopiesMessages() { return false; }
 void ShellVariableNotSet() {}
 
 void Exit(int32_t code) {

@@ -31,6 +31,9 @@ _start:
         movb    $0xA5, %al
         rep stosb
 #endif
+        # The constructors and main take no arguments, so these calls are
+        # right under any calling convention (the program is compiled with
+        # -mregparm=3 -mrtd: arguments in registers, popped by the callee).
         movw    $__init_array_start, %si
 1:      cmpw    $__init_array_end, %si
         jae     2f

@@ -67,6 +67,8 @@ void MessageLine(const ShortString& line) {
   if (!StdoutIsTerminal()) WriteError(ErrorOutputLine(ActiveCodePage(), line));
 }
 
+bool CopiesMessages() { return true; }
+
 void ShellVariableNotSet() {
   const char* block = std::getenv("QUILLO_SHELL_ENV");
   if (StdoutIsTerminal() || hint_given || (block && *block)) return;
