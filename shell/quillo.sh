@@ -55,12 +55,16 @@ __quillo_sets_variables() {
 # remaining words; when it cannot be started, says how to name it.
 __quillo_run() {
   __q_env=$1
+  __q_status=0
   shift
   if [ -n "${QUILLO_BIN-}" ]; then
-    QUILLO_SHELL_ENV=$__q_env "$QUILLO_BIN" "$@"
+    QUILLO_SHELL_ENV=$__q_env "$QUILLO_BIN" "$@" || __q_status=$?
   else
-    QUILLO_SHELL_ENV=$__q_env command quillo "$@"
-  fi || __quillo_failed "$?"
+    QUILLO_SHELL_ENV=$__q_env command quillo "$@" || __q_status=$?
+  fi
+  set -- "$__q_status"
+  unset __q_env __q_status
+  [ "$1" = 0 ] || __quillo_failed "$1"
 }
 
 # A status of 127 from a program that is not there: the shell has said
@@ -255,6 +259,6 @@ quillo() {
   [ -n "${ZSH_VERSION-}" ] || __quillo_restore_traps
   set -- "$__q_rc"
   unset __q_rc __q_file __q_traps __q_line __q_date __q_time __q_old_date __q_old_time \
-    __q_on __q_on_int __q_on_term __q_on_hup __q_signal __q_env
+    __q_on __q_on_int __q_on_term __q_on_hup __q_signal
   return "$1"
 }

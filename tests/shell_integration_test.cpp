@@ -266,8 +266,12 @@ TEST(ShellIntegration, AReadOnlyVariableIsReportedAndTheScriptGoesOn) {
 TEST(ShellIntegration, AMissingProgramSaysHowToNameIt) {
   for (const char* shell : kShells) {
     for (const char* words : {"SHOWDATE", "DATEVAR"}) {
-      const ShellRun run = RunShell(shell, "unset QUILLO_BIN; PATH=\"$DIR/none:$PATH\"\nquillo "s + words +
-                                               "; rc=$?\n" + kShowBoth);
+      // A PATH with the tools the function needs and no quillo, even where
+      // one is installed.
+      const ShellRun run = RunShell(shell,
+                                    "mkdir \"$DIR/tools\"\nfor t in env tr awk sed head wc mktemp rm; do "
+                                    "ln -s \"$(command -v $t)\" \"$DIR/tools/$t\"; done\n"
+                                    "unset QUILLO_BIN; PATH=\"$DIR/tools\"\nquillo "s + words + "; rc=$?\n" + kShowBoth);
       EXPECT_EQ(run.result.out, "rc=127 date=<unset> time=<unset>\n") << shell << " " << words;
       EXPECT_NE(run.result.err.find("QUILLO_BIN"), std::string::npos) << shell << " " << words << run.result.err;
     }
