@@ -6,23 +6,110 @@
 #
 #     . /path/to/quillo.sh
 #
-# It defines a `quillo` function. Each call writes the shell's exported
-# environment into a private DOS-style environment block file (NAME=value
-# strings, each ended by a zero byte, then a zero byte, then 256 bytes of
-# free room; variables that would make the block larger than DOS's
-# 32,768-byte limit are left out), runs the program with QUILLO_SHELL_ENV
-# naming that file, then sets (and exports) or unsets CDATE and CTIME where
-# the program changed them, removes the file and returns the program's exit
-# status:
+# It defines a `quillo` function. A command word that cannot set a
+# variable runs the program straight, at the binary's own cost. For
+# DATEVAR, TIMEVAR, DT and CALENDAR with a letter, the call writes the
+# shell's exported environment into a private DOS-style environment block
+# file (NAME=value strings, each ended by a zero byte, then a zero byte,
+# then 256 bytes of free room; variables that would make the block larger
+# than DOS's 32,768-byte limit are left out), runs the program with
+# QUILLO_SHELL_ENV naming that file, then sets (and exports) or unsets CDATE
+# and CTIME where the program changed them, removes the file and returns the
+# program's exit status:
 #
 #     quillo DATEVAR && echo "$CDATE"
+#
+# A variable it cannot set (a read-only CDATE) keeps its value, with a
+# message and status 1 (or the program's own status when that is not 0);
+# the caller's script goes on.
 #
 # The block file holds every exported variable: it is made with mktemp
 # (mode 0600) and removed on every way out, an interrupt (INT, TERM, HUP)
 # included; the caller's own traps are put back afterwards. The program is
-# the `quillo` found on PATH, or the one named by QUILLO_BIN. Values are
-# taken byte for byte and never evaluated. The tools it needs beyond the
-# shell: env -0, tr, awk, sed, head, wc, mktemp.
+# the `quillo` found on PATH, or the one named by QUILLO_BIN (a build that
+# is not installed: QUILLO_BIN=/path/to/build/quillo). Values are taken
+# byte for byte and never evaluated. The tools it needs beyond the shell:
+# env -0, tr, awk, sed, head, wc, mktemp.
+
+# True when the words may set a variable: DATEVAR, TIMEVAR, DT, or CALENDAR
+# with one more word, in any case, with blanks around the word as the
+# program allows them. Builtins only, so that the other words cost nothing.
+__quillo_sets_variables() {
+  __q_word=${1-}
+  while :; do
+    case $__q_word in
+      [[:space:]]*) __q_word=${__q_word#?} ;;
+      *[[:space:]]) __q_word=${__q_word%?} ;;
+      *) break ;;
+    esac
+  done
+  case $__q_word in
+    [Dd][Aa][Tt][Ee][Vv][Aa][Rr] | [Tt][Ii][Mm][Ee][Vv][Aa][Rr] | [Dd][Tt]) unset __q_word; return 0 ;;
+    [Cc][Aa][Ll][Ee][Nn][Dd][Aa][Rr]) unset __q_word; [ $# -eq 2 ]; return ;;
+  esac
+  unset __q_word
+  return 1
+}
+
+# Runs the program with QUILLO_SHELL_ENV set to $1 (empty: none) and the
+# remaining words; when it cannot be started, says how to name it.
+__quillo_run() {
+  __q_env=$1
+  __q_status=0
+  shift
+  if [ -n "${QUILLO_BIN-}" ]; then
+    QUILLO_SHELL_ENV=$__q_env "$QUILLO_BIN" "$@" || __q_status=$?
+  else
+    QUILLO_SHELL_ENV=$__q_env command quillo "$@" || __q_status=$?
+  fi
+  set -- "$__q_status"
+  unset __q_env __q_status
+  [ "$1" = 0 ] || __quillo_failed "$1"
+}
+
+# A status of 127 from a program that is not there: the shell has said
+# "not found"; this says what to do.
+__quillo_failed() {
+  if [ "$1" = 127 ] && ! __quillo_program_exists; then
+    echo "quillo.sh: the quillo program was not found; put it on PATH or set QUILLO_BIN to it" \
+      "(a build that is not installed: QUILLO_BIN=/path/to/build/quillo)" >&2
+  fi
+  return "$1"
+}
+
+__quillo_program_exists() {
+  if [ -n "${QUILLO_BIN-}" ]; then
+    [ -f "$QUILLO_BIN" ] && [ -x "$QUILLO_BIN" ]
+    return
+  fi
+  (
+    [ -n "${ZSH_VERSION-}" ] && setopt sh_word_split
+    set -f
+    IFS=:
+    for __q_dir in $PATH""; do
+      [ -f "${__q_dir:-.}/quillo" ] && [ -x "${__q_dir:-.}/quillo" ] && exit 0
+    done
+    exit 1
+  )
+}
+
+# Sets (and exports) the variable $1 to $2, or unsets it when $3 is
+# "unset"; a read-only variable is tried in a subshell first, since a
+# failed assignment ends a POSIX shell's script. Says so and fails when it
+# cannot be done.
+__quillo_set() {
+  if [ "$3" = unset ]; then
+    if (unset "$1") 2>/dev/null; then
+      unset "$1"
+      return 0
+    fi
+  elif (export "$1=$2") 2>/dev/null; then
+    export "$1=$2"
+    return 0
+  fi
+  echo "quillo.sh: $1 is read-only; it keeps its value" >&2
+  return 1
+}
 
 # Writes the block for the current exported environment to standard output.
 # Each string becomes one line for awk (its own line feeds swapped with its
@@ -109,6 +196,10 @@ __quillo_zsh_interrupted() {
 
 quillo() {
   [ -n "${ZSH_VERSION-}" ] && emulate -L zsh
+  if ! __quillo_sets_variables "$@"; then
+    __quillo_run "" "$@"
+    return
+  fi
   if ! command env -0 >/dev/null 2>&1; then
     echo "quillo.sh: this system's env has no -0; the shell integration cannot work here" >&2
     return 2
@@ -148,22 +239,19 @@ quillo() {
   if [ "$__q_rc" = 0 ]; then
     __q_old_date=$(__quillo_value CDATE "$__q_file")
     __q_old_time=$(__quillo_value CTIME "$__q_file")
-    if [ -n "${QUILLO_BIN-}" ]; then
-      QUILLO_SHELL_ENV=$__q_file "$QUILLO_BIN" "$@" || __q_rc=$?
-    else
-      QUILLO_SHELL_ENV=$__q_file command quillo "$@" || __q_rc=$?
-    fi
+    __quillo_run "$__q_file" "$@" || __q_rc=$?
     # Only what the program changed is brought back, so a shell variable
     # that was never exported is left alone; after an interrupt (the file
     # is gone) nothing is.
     if [ -f "$__q_file" ]; then
       __q_date=$(__quillo_value CDATE "$__q_file")
       __q_time=$(__quillo_value CTIME "$__q_file")
+      # A variable not set is a failure even where the program succeeded.
       if [ "$__q_date" != "$__q_old_date" ]; then
-        if [ -n "$__q_date" ]; then export CDATE="${__q_date%.}"; else unset CDATE; fi
+        __quillo_set CDATE "${__q_date%.}" "${__q_date:-unset}" || __q_rc=$((__q_rc == 0 ? 1 : __q_rc))
       fi
       if [ "$__q_time" != "$__q_old_time" ]; then
-        if [ -n "$__q_time" ]; then export CTIME="${__q_time%.}"; else unset CTIME; fi
+        __quillo_set CTIME "${__q_time%.}" "${__q_time:-unset}" || __q_rc=$((__q_rc == 0 ? 1 : __q_rc))
       fi
     fi
   fi

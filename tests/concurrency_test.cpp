@@ -79,17 +79,20 @@ std::string Describe(const RunResult& result) {
 }
 
 // A clean end: success with every file it began to update done, or a
-// run-time error line whose code is the exit status.
-std::string Verdict(const RunResult& result) {
+// run-time error line whose code is the exit status; `message` is the copy
+// of the run's own message that comes first on standard error.
+std::string Verdict(const RunResult& result, const std::string& message = "") {
+  if (result.err.rfind(message, 0) != 0) return Describe(result);
+  const std::string err = result.err.substr(message.size());
   if (result.status == 0) {
     for (const std::string& line : LinesAfterBanner(result)) {
       if (line.rfind("Updating: ", 0) == 0 && line.find(" Done!") == std::string::npos) return Describe(result);
     }
-    return result.err.empty() ? "" : Describe(result);
+    return err.empty() ? "" : Describe(result);
   }
   char expected[32];
   std::snprintf(expected, sizeof expected, "Runtime error %03d at ", result.status);
-  return result.err.rfind(expected, 0) == 0 ? "" : Describe(result);
+  return err.rfind(expected, 0) == 0 ? "" : Describe(result);
 }
 
 TEST(Concurrency, StampingOnePairOfScreensFromEightProcesses) {
@@ -137,7 +140,9 @@ TEST(Concurrency, AppendingToOneErrorLogFromEightProcesses) {
     RunOptions mine = options;
     mine.args = {"BBS", "MISSING" + std::to_string(run)};
     const RunResult result = RunQuillo(mine);
-    return Outcome{result.status, Verdict(result)};
+    const std::string message =
+        "quillo: Could not locate Ansi or Ascii screen MISSING" + std::to_string(run) + "\nquillo: Be sure path is correct!\n";
+    return Outcome{result.status, Verdict(result, message)};
   });
   EXPECT_EQ(Unclean(outcomes), "");
 

@@ -35,6 +35,7 @@ struct CommandCase {
   Lines lines;  // after the banner; the farewell is added unless `ends_quietly`
   int status;
   bool ends_quietly = false;
+  bool alert = false;  // the lines are a message after the alert tone: copied to standard error
 };
 
 std::string Words(const std::vector<std::string>& args) {
@@ -57,7 +58,11 @@ TEST_P(DateCommand, WritesItsLineAndEndsWithItsCode) {
   }
   EXPECT_EQ(LinesAfterBanner(result), expected) << result.out;
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.err, "");
+  std::string copied;
+  if (c.alert) {
+    for (const std::string& line : c.lines) copied += "quillo: " + line + "\n";
+  }
+  EXPECT_EQ(result.err, copied);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         // D2J echoes the date as typed.
         CommandCase{kMonday, {"D2J", "1/22/96"}, {"Julian of 1/22/96 is 2450105"}, 0},
         CommandCase{kMonday, {"D2J", "01-22-1996"}, {"Julian of 01-22-1996 is 2450105"}, 0},
-        CommandCase{kMonday, {"D2J", "13/45/96"}, {"Invalid Date Format! Use ##/##/##"}, 0},
+        CommandCase{kMonday, {"D2J", "13/45/96"}, {"Invalid Date Format! Use ##/##/##"}, 0, false, true},
         CommandCase{kMonday, {"JULIAN"}, {"Julian Date for (01/22/96) is 2450105"}, 0},
         CommandCase{"2000-01-01 08:00:00", {"JULIAN"}, {"Julian Date for (01/01/00) is 2451545"}, 0},
         // J2D: decimal, hexadecimal with a trailing H or a leading 0x,
@@ -105,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{kMonday, {"DATE", "01/22/1996"}, {"Date does not match!"}, 0},
         CommandCase{kMonday, {"DATE", "01-22-96"}, {"Date does not match!"}, 0},
         CommandCase{kMonday, {"DATE", "01/23/96"}, {"Date does not match!"}, 0},
-        CommandCase{kMonday, {"DATE", "02/30/96"}, {"Invalid Date!"}, 99},
-        CommandCase{kMonday, {"DATE", "today"}, {"Invalid Date!"}, 99},
+        CommandCase{kMonday, {"DATE", "02/30/96"}, {"Invalid Date!"}, 99, false, true},
+        CommandCase{kMonday, {"DATE", "today"}, {"Invalid Date!"}, 99, false, true},
         CommandCase{kMonday, {"SHOWDATE"}, {"01/22/96"}, 0, true},
         CommandCase{"2007-11-05 10:00:00", {"SHOWDATE"}, {"11/05/07"}, 0, true}));
 

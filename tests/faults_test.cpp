@@ -26,6 +26,8 @@ using namespace std::string_literals;
 constexpr char kMonday[] = "1996-01-22 14:05:09";
 const std::string kScreen = "\x1b[1mWelcome ~01/01/80~ at `12:00 am`\x1b[0m\r\n";
 const std::string kStamped = "\x1b[1mWelcome ~01/22/96~ at `02:05 pm`\x1b[0m\r\n";
+// BBS MISSING's message as its copy on standard error.
+const std::string kMissingScreens = "quillo: Could not locate Ansi or Ascii screen MISSING\nquillo: Be sure path is correct!\n";
 // Its fields grow when stamped, so the new text goes to a new file.
 const std::string kGrowing = "\x1b[1mWelcome ~~ at ``\x1b[0m\r\n";
 
@@ -90,7 +92,8 @@ TEST_F(FullDisk, TheErrorLogKeepsItsEntriesAndEndsWithAWriteError) {
   Fill();
   const RunResult result = Run({"BBS", "MISSING"});
   EXPECT_EQ(result.status, 101);
-  EXPECT_TRUE(StartsWith(result.err, RunTimeError(101))) << result.err;
+  // The message's copy, then the run-time error of its log entry.
+  EXPECT_TRUE(StartsWith(result.err, kMissingScreens + RunTimeError(101))) << result.err;
   EXPECT_TRUE(StartsWith(ReadFile(dir_ + "/QUILLO.ERR"), old_log));
 }
 
@@ -99,7 +102,9 @@ TEST_F(FullDisk, TheErrorLogThatCannotBeCreatedEndsWithAWriteError) {
   Fill();
   const RunResult result = Run({"TEXT", "missing.txt"});
   EXPECT_EQ(result.status, 101);
-  EXPECT_TRUE(StartsWith(result.err, RunTimeError(101))) << result.err;
+  EXPECT_TRUE(StartsWith(result.err, "quillo: Could not locate file: MISSING.TXT\nquillo: Be sure path is correct!\n" +
+                                         RunTimeError(101)))
+      << result.err;
 }
 
 TEST_F(FullDisk, TheHelpFileEndsWithAWriteError) {
@@ -208,7 +213,7 @@ TEST_F(ClosedDirectory, TheErrorLogCannotBeCreated) {
   chmod((dir_ + "/QUILLO.CFG").c_str(), 0644);
   const RunResult result = Run({"BBS", "MISSING"});
   EXPECT_EQ(result.status, 5);
-  EXPECT_TRUE(StartsWith(result.err, RunTimeError(5))) << result.err;
+  EXPECT_TRUE(StartsWith(result.err, kMissingScreens + RunTimeError(5))) << result.err;
   EXPECT_FALSE(PathExists(dir_ + "/QUILLO.ERR"));
 }
 

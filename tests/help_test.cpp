@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const char kPrompt[] = "ESC to quit, any other to continue...";
 const char kFarewell[] = "Thank's for using Quillo!";
 const char kSeparator[] = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
@@ -32,36 +34,33 @@ int Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(Help, EndOfInputQuitsAtTheFirstPauseWithoutLeavingThePrompt) {
-  const RunResult result = Help("");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
-  EXPECT_NE(result.out.find("RA######.LOG"), std::string::npos);
-  EXPECT_EQ(result.out.find("QUILLO DOYNAME"), std::string::npos) << "the second page is not shown";
-  EXPECT_NE(result.out.find(kFarewell), std::string::npos);
-}
-
-TEST(Help, ReadToTheEndEndsWith100) {
-  const RunResult result = Help(std::string(5, '\n'));
-  EXPECT_EQ(result.status, 100);
-  EXPECT_NE(result.out.find("Creates a text file, QUILLO.HLP, of these commands..."), std::string::npos);
-  EXPECT_NE(result.out.find("Compiled: "), std::string::npos);
-  EXPECT_EQ(Count(result.out, kSeparator), 16);
-}
-
-TEST(Help, EscapeAtEachPauseQuitsThere) {
-  for (int pause = 1; pause <= 5; ++pause) {
-    const RunResult result = Help(std::string(static_cast<size_t>(pause - 1), 'x') + "\x1b");
-    EXPECT_EQ(result.status, 0) << "pause " << pause;
-    EXPECT_EQ(result.out.find("QUILLO MAKEHELP"), std::string::npos) << "pause " << pause;
+// Without a terminal on standard output the help neither draws nor
+// pauses, whatever standard input is: the whole text, exit code 100.
+TEST(Help, ToAPipeOrAFileItIsTheWholeTextWhateverTheInput) {
+  for (const char* keys : {"", "\x1b", "x\x1b\x1b\x1b"}) {
+    const RunResult result = Help(keys);
+    EXPECT_EQ(result.status, 100) << "keys " << keys;
+    EXPECT_EQ(result.out.find(kPrompt), std::string::npos);
+    EXPECT_NE(result.out.find("Creates a text file, QUILLO.HLP, of these commands..."), std::string::npos);
+    EXPECT_NE(result.out.find("Compiled: "), std::string::npos);
+    EXPECT_EQ(Count(result.out, kSeparator), 16);
   }
 }
 
-TEST(Help, TheSecondCodeOfAnExtendedKeyAnswersNoPause) {
-  // The arrow answers the first pause, three keys the next three; the
-  // fifth pause then meets the end of input and quits.
-  EXPECT_EQ(Help("\x1b[A" "abc").status, 0);
-  EXPECT_EQ(Help("\x1b[A" "abcd").status, 100);
+// On a terminal the keys may come from a pipe: each answers one pause, and
+// the end of the input quits at the pause it meets, without its prompt.
+TEST(Help, OnATerminalKeysFromAPipeAnswerThePauses) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* keys;  // for printf
+    int status;
+  } cases[] = {{"", 0}, {"xx\\033", 0}, {"\\033[Aabc", 0}, {"\\033[Aabcd", 100}, {"\\n\\n\\n\\n\\n", 100}};
+  for (const Case& c : cases) {
+    TmuxPane pane("printf '"s + c.keys + "' | " + QUILLO_BINARY + " '?' >/dev/tty; echo \"rc=$?\"");
+    ASSERT_TRUE(pane.Started());
+    EXPECT_TRUE(pane.WaitFor("rc=" + std::to_string(c.status))) << c.keys << "\n" << pane.Capture();
+    EXPECT_FALSE(pane.Shows(kPrompt)) << c.keys;
+  }
 }
 
 TEST(Help, KeysTypedAheadOnATerminalAnswerNoPause) {

@@ -27,6 +27,10 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     EXPECT_TRUE(PathExists(prefix + "/share/quillo/quillo.sh"));
   }
   EXPECT_TRUE(PathExists(prefix + "/share/zsh/site-functions/_quillo"));
+  // The README, headed by this install's paths.
+  const std::string readme = ReadFile(prefix + "/share/doc/quillo/README.md");
+  EXPECT_EQ(readme.rfind("This install: the program " + prefix + "/bin/quillo", 0), 0u) << readme.substr(0, 300);
+  EXPECT_NE(readme.find(". " + prefix + "/share/quillo/quillo.sh"), std::string::npos);
   // The man page names this install's paths, never another prefix.
   const std::string page = ReadFile(prefix + "/share/man/man1/quillo.1");
   EXPECT_NE(page.find(". " + prefix + "/share/quillo/quillo.sh"), std::string::npos);
@@ -58,6 +62,37 @@ TEST(Install, CompletionOffersTheCommandWords) {
       "test \"${COMPREPLY[*]}\" = \"SHOWCFG SHOWDATE\"; COMP_WORDS=(quillo calendar \"\"); COMP_CWORD=2; "
       "_quillo; test \"${COMPREPLY[*]}\" = \"E J\"'";
   EXPECT_EQ(Shell(command), 0);
+}
+
+// File names keep their blanks, DATENAME's file is completed after its
+// prefix, and BBS offers its screens by name (and directories to go on in).
+TEST(Install, CompletionOffersFilesAsTheCommandsTakeThem) {
+  const std::string dir = MakeTempDir();
+  for (const char* name : {"my file.txt", "LOGO.ANS", "LOGO.asc", "other.ans", "notes.txt"}) {
+    WriteFile(dir + "/" + name, "");
+  }
+  ASSERT_EQ(Shell("mkdir '" + dir + "/sub dir'"), 0);
+  const std::string script = std::string(QUILLO_SOURCE_DIR) + "/shell/quillo-completion.bash";
+  const struct {
+    const char* words;  // bash words after quillo; the last is completed
+    const char* offered;
+  } cases[] = {{"text my", "[my file.txt]"},
+               {"DATENAME RA/my", "[RA/my file.txt]"},
+               {"datename RA/s", "[RA/sub dir]"},
+               {"bbs \"\"", "[LOGO][other][sub dir]"},
+               {"BBS lo", ""},
+               {"BBS LO", "[LOGO]"},
+               {"text notes.txt n", "[NOMARKS]"}};
+  for (const auto& c : cases) {
+    const std::string out = dir + "/offered";
+    ASSERT_EQ(Shell("cd '" + dir + "' && bash -c '. \"" + script + "\"; COMP_WORDS=(quillo " + c.words +
+                    "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quillo; "
+                    "printf \"[%s]\\n\" \"${COMPREPLY[@]}\" | LC_ALL=C sort | tr -d \"\\n\"' > '" + out + "'"),
+              0);
+    std::string offered = ReadFile(out);
+    if (offered == "[]") offered.clear();
+    EXPECT_EQ(offered, c.offered) << c.words;
+  }
 }
 
 TEST(Install, AStagedInstallNamesItsFinalPaths) {

@@ -68,9 +68,10 @@ TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
     files.insert(path);
   }
   for (const char* path : {"./usr/bin/quillo", "./usr/share/man/man1/quillo.1.gz",
-                           "./usr/share/bash-completion/completions/quillo", "./usr/share/zsh/site-functions/_quillo",
+                           "./usr/share/bash-completion/completions/quillo", "./usr/share/zsh/vendor-completions/_quillo",
                            "./usr/share/quillo/quillo.sh",
-                           "./usr/share/doc/quillo/copyright", "./usr/share/doc/quillo/changelog.gz"}) {
+                           "./usr/share/doc/quillo/copyright", "./usr/share/doc/quillo/changelog.gz",
+                           "./usr/share/doc/quillo/README.md.gz"}) {
     EXPECT_EQ(files.count(path), 1u) << path;
   }
   // What is packed is what the source holds, the man page compressed and
@@ -79,9 +80,19 @@ TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
   ASSERT_EQ(std::system(("dpkg-deb -x '" + deb_ + "' '" + root + "'").c_str()), 0);
   const std::string source = QUILLO_SOURCE_DIR;
   std::string page = ReadFile(source + "/doc/quillo.1.in");
+  // The zsh completion in Debian's own place, which its zsh searches.
+  const std::string zsh_place = "@QUILLO_ZSH_COMPLETION_DIR@";
+  for (size_t at; (at = page.find(zsh_place)) != std::string::npos;) {
+    page.replace(at, zsh_place.size(), "/usr/share/zsh/vendor-completions");
+  }
   for (size_t at; (at = page.find("@QUILLO_DATADIR@")) != std::string::npos;) page.replace(at, 16, "/usr/share");
   EXPECT_EQ(Output("zcat '" + root + "/usr/share/man/man1/quillo.1.gz'") + "\n", page);
   EXPECT_EQ(ReadFile(root + "/usr/share/quillo/quillo.sh"), ReadFile(source + "/shell/quillo.sh"));
+  EXPECT_FALSE(PathExists(root + "/usr/share/zsh/site-functions"));
+  const std::string readme = Output("zcat '" + root + "/usr/share/doc/quillo/README.md.gz'");
+  EXPECT_NE(readme.find(". /usr/share/quillo/quillo.sh"), std::string::npos) << "it names the package's paths";
+  EXPECT_NE(readme.find("/usr/share/zsh/vendor-completions"), std::string::npos);
+  EXPECT_NE(readme.find(ReadFile(source + "/README.md").substr(0, 200)), std::string::npos);
   // The packed program runs: Monday is day 2.
   RunOptions options;
   options.binary = root + "/usr/bin/quillo";

@@ -141,7 +141,7 @@ TEST(ShellIntegration, TheBlockHoldsTheExportedEnvironmentWithRoom) {
   const std::string tricky = "p \"q\" $r \\s\nt";
   for (const char* shell : kShells) {
     const std::string dir = MakeTempDir();
-    const ShellRun run = RunShell(shell, "NOT_EXPORTED=1\nquillo X\n", FakeProgram(dir, "", false), kMonday,
+    const ShellRun run = RunShell(shell, "NOT_EXPORTED=1\nquillo DT\n", FakeProgram(dir, "", false), kMonday,
                                   {"FAKE_DIR=" + dir, "TRICKY=" + tricky});
     const std::string block = ReadFile(dir + "/seen-block");
     EXPECT_NE(block.find("\0TRICKY="s + tricky + '\0'), std::string::npos) << shell;
@@ -161,7 +161,7 @@ TEST(ShellIntegration, WhatWouldPassTheDosLimitIsLeftOut) {
     RunShell(shell,
              "BIG=$(head -c 40000 /dev/zero | tr '\\0' x); export BIG\n"
              "MIDDLE=$(head -c 20000 /dev/zero | tr '\\0' y); export MIDDLE\n"
-             "export AFTER=1\nquillo X\n",
+             "export AFTER=1\nquillo DT\n",
              FakeProgram(dir, "", false), kMonday, {"FAKE_DIR=" + dir});
     const std::string block = ReadFile(dir + "/seen-block");
     EXPECT_LE(block.size(), 32768u) << shell;
@@ -175,7 +175,7 @@ TEST(ShellIntegration, AVariableTheProgramLeftAloneIsKept) {
   for (const char* shell : kShells) {
     const std::string dir = MakeTempDir();
     // A shell variable that was never exported, and an exported one.
-    const ShellRun run = RunShell(shell, "CDATE='kept'; export CTIME='also kept'\nquillo X; rc=$?\n"s + kShowBoth,
+    const ShellRun run = RunShell(shell, "CDATE='kept'; export CTIME='also kept'\nquillo DT; rc=$?\n"s + kShowBoth,
                                   FakeProgram(dir, "", false), kMonday, {"FAKE_DIR=" + dir});
     EXPECT_EQ(run.result.out, "rc=7 date=<kept> time=<also kept>\n") << shell;
   }
@@ -199,7 +199,7 @@ TEST(ShellIntegration, TheBlockFileIsPrivate) {
     const std::string program = dir + "/mode-quillo";
     WriteFile(program, "#!/bin/sh\nstat -c %a \"$QUILLO_SHELL_ENV\"\n");
     chmod(program.c_str(), 0755);
-    const ShellRun run = RunShell(shell, "umask 022\nquillo X\n", program);
+    const ShellRun run = RunShell(shell, "umask 022\nquillo DT\n", program);
     EXPECT_EQ(run.result.out, "600\n") << shell << run.result.err;
   }
 }
@@ -226,6 +226,60 @@ TEST(ShellIntegration, RefusesLoudlyWhatItCannotServe) {
                                   kMonday, {"BIN=" + bin});
     EXPECT_EQ(run.result.out, "rc=2 date=<unset> time=<unset>\n") << shell;
     EXPECT_NE(run.result.err.find("quillo.sh: "), std::string::npos) << shell;
+  }
+}
+
+bool HoldsBlockFile(const std::string& dir);
+
+// Only the words that can set a variable pay for a block file (in any
+// case, with blanks around, CALENDAR with its letter); every other word
+// runs the program straight.
+TEST(ShellIntegration, OnlyWordsThatSetVariablesGetABlock) {
+  const struct {
+    const char* words;
+    bool block;
+  } cases[] = {{"DATEVAR", true}, {"timevar", true}, {"' Dt '", true}, {"CALENDAR e", true},
+               {"SHOWDATE", false}, {"DOW", false}, {"CALENDAR", false}, {"'?'", false}, {"TEXT a b", false}};
+  for (const char* shell : kShells) {
+    const std::string dir = MakeTempDir();
+    const std::string program = dir + "/env-quillo";
+    WriteFile(program, "#!/bin/sh\necho \"block=<${QUILLO_SHELL_ENV-}>\"\n");
+    chmod(program.c_str(), 0755);
+    for (const auto& c : cases) {
+      const ShellRun run = RunShell(shell, "quillo "s + c.words + "\n", program);
+      EXPECT_EQ(run.result.out.find("block=<>"), c.block ? std::string::npos : 0) << shell << " " << c.words;
+      EXPECT_EQ(run.result.out.find("block=<" + run.dir + "/quillo-env."), c.block ? 0 : std::string::npos)
+          << shell << " " << c.words << run.result.out;
+    }
+  }
+}
+
+// A variable the function cannot set (read-only) is reported: a message,
+// status 1 where the program succeeded, the variable as it was, and the
+// caller's script going on; the other variable is still set.
+TEST(ShellIntegration, AReadOnlyVariableIsReportedAndTheScriptGoesOn) {
+  for (const char* shell : kShells) {
+    const ShellRun run =
+        RunShell(shell, "readonly CDATE=old\nquillo DT >/dev/null; rc=$?\n"s + kShowBoth + "echo went on\n");
+    EXPECT_EQ(run.result.out, "rc=1 date=<old> time=<02:05 pm>\nwent on\n") << shell << run.result.err;
+    EXPECT_NE(run.result.err.find("quillo.sh: CDATE is read-only"), std::string::npos) << shell;
+    EXPECT_FALSE(HoldsBlockFile(run.dir)) << shell;
+  }
+}
+
+// No program to run: the shell's own "not found" and how to name one.
+TEST(ShellIntegration, AMissingProgramSaysHowToNameIt) {
+  for (const char* shell : kShells) {
+    for (const char* words : {"SHOWDATE", "DATEVAR"}) {
+      // A PATH with the tools the function needs and no quillo, even where
+      // one is installed.
+      const ShellRun run = RunShell(shell,
+                                    "mkdir \"$DIR/tools\"\nfor t in env tr awk sed head wc mktemp rm; do "
+                                    "ln -s \"$(command -v $t)\" \"$DIR/tools/$t\"; done\n"
+                                    "unset QUILLO_BIN; PATH=\"$DIR/tools\"\nquillo "s + words + "; rc=$?\n" + kShowBoth);
+      EXPECT_EQ(run.result.out, "rc=127 date=<unset> time=<unset>\n") << shell << " " << words;
+      EXPECT_NE(run.result.err.find("QUILLO_BIN"), std::string::npos) << shell << " " << words << run.result.err;
+    }
   }
 }
 

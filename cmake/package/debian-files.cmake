@@ -1,9 +1,25 @@
-# Run by CPack on the staged install tree before it packs the .deb: the
-# man pages compressed as Debian wants them, and the package's copyright
-# file and changelog in /usr/share/doc/quillo.
+# Run by CPack on the staged install tree before it packs the .deb: the zsh
+# completion in Debian's place for packages (vendor-completions, which
+# Debian's zsh searches; site-functions is the local admin's), the man pages
+# and the README compressed as Debian wants them, and the package's
+# copyright file and changelog in /usr/share/doc/quillo.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT IS_DIRECTORY "${root}")
   set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+endif()
+
+set(site "${root}/share/zsh/site-functions")
+set(vendor "${root}/share/zsh/vendor-completions")
+if(EXISTS "${site}/_quillo")
+  file(MAKE_DIRECTORY "${vendor}")
+  file(RENAME "${site}/_quillo" "${vendor}/_quillo")
+  file(REMOVE_RECURSE "${site}")  # it held only this file
+  file(GLOB_RECURSE pages_naming_it "${root}/share/man/*.[1-9]" "${root}/share/doc/*/README.md")
+  foreach(named IN LISTS pages_naming_it)
+    file(READ "${named}" text)
+    string(REPLACE "zsh/site-functions" "zsh/vendor-completions" text "${text}")
+    file(WRITE "${named}" "${text}")
+  endforeach()
 endif()
 
 file(GLOB_RECURSE pages "${root}/share/man/*.[1-9]")
@@ -16,6 +32,12 @@ endforeach()
 
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 file(MAKE_DIRECTORY "${doc}")
+if(EXISTS "${doc}/README.md")
+  execute_process(COMMAND gzip -9nf "${doc}/README.md" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not compress the README")
+  endif()
+endif()
 file(WRITE "${doc}/copyright"
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
   "Upstream-Name: Quillo\n"

@@ -21,6 +21,7 @@
 #include "text/text_helpers.h"
 #include "toolkit/colours.h"
 #include "toolkit/entry_fields.h"
+#include "toolkit/message_copy.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -140,7 +141,7 @@ void TimeRow() {
 void BbsRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kBbsNoFilenameLog, kExitSuccess);
   Arguments.TypedFileArgument = Argument(2);
-  Arguments.FileArgument = UpCaseText(Arguments.TypedFileArgument);
+  Arguments.FileArgument = UpCaseText(host::ShownText(Arguments.TypedFileArgument));
   Arguments.OptionArgument = UpCaseText(Argument(3));
   if (Arguments.FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
   if (!FileExists(Arguments.TypedFileArgument + ".ans") && !FileExists(Arguments.TypedFileArgument + ".asc")) {
@@ -159,7 +160,7 @@ void BbsRow() {
 void TextRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kTextNoFilenameLog, kExitSuccess);
   Arguments.TypedFileArgument = TrimBlanks(Argument(2));
-  Arguments.FileArgument = UpCaseText(Arguments.TypedFileArgument);
+  Arguments.FileArgument = UpCaseText(host::ShownText(Arguments.TypedFileArgument));
   Arguments.OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
   if (!FileExists(Arguments.TypedFileArgument)) {
     AlertTone();
@@ -184,8 +185,9 @@ void RequireRenameFile(const char* command) {
 void RequireExistingFile(const char* command) {
   if (!FileExists(TrimBlanks(Arguments.FileArgument))) {
     AlertTone();
-    WriteLine(ShortString(kCouldNotFind) + Arguments.FileArgument);
-    LogError(ShortString(command) + ": Could not find " + Arguments.FileArgument);
+    const ShortString shown = host::ShownText(Arguments.FileArgument);
+    WriteLine(ShortString(kCouldNotFind) + shown);
+    LogError(ShortString(command) + ": Could not find " + shown);
     QuitProgram(kExitCommandError);
   }
 }
@@ -298,7 +300,10 @@ void ShowBanner() {
 [[noreturn]] void InvalidCommand() {
   CurrentAttr = kErrorColour;
   AlertTone();
-  WriteLine(ShortString(kInvalidCommand) + Arguments.CommandWord + kInvalidCommandEnd);
+  // The word as typed, in the screen's characters: its upper-cased host
+  // bytes would show as other characters.
+  WriteLine(ShortString(kInvalidCommand) + UpCaseText(TrimBlanks(host::ShownText(Argument(1)))) + kInvalidCommandEnd);
+  EndMessageCopy();  // the credit line is no part of the message
   RestoreStartColour();
   WriteLine(kCreditLine);
   QuitProgram(kExitCommandError);

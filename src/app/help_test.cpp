@@ -17,11 +17,15 @@ constexpr char kSeparator[] = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-
 
 class HelpColours : public ::testing::Test {
  protected:
-  void TearDown() override { ForgetWholeProgram(); }
+  void TearDown() override {
+    TestPauseHelpPages(false);
+    ForgetWholeProgram();
+  }
 };
 
 TEST_F(HelpColours, TheFirstPageIsGreenUnderALightGreenBanner) {
-  EXPECT_EQ(RunWholeProgram({"?"}, "").code, 0);  // the end of the keys is ESC
+  TestPauseHelpPages(true);
+  EXPECT_EQ(RunWholeProgram({"?"}, "", "\x1b").code, 0);  // ESC at the first pause
   EXPECT_EQ(RowReading(kBannerLine), 1);
   EXPECT_EQ(AttrOfLine(kBannerLine), 10);
   EXPECT_EQ(AttrOfLine("Command Help"), 2);

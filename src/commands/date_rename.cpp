@@ -6,6 +6,7 @@
 #include "platform/codes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "settings/arguments.h"
 #include "settings/error_log.h"
 #include "settings/settings.h"
@@ -46,7 +47,7 @@ ShortString OldPath() {
 // The common end of DATENAME and DOYNAME: refuse an existing name, else
 // rename and report.
 [[noreturn]] void RenameTo(const ShortString& old_path, const ShortString& new_name) {
-  const ShortString shown_new = UpCaseText(new_name);
+  const ShortString shown_new = UpCaseText(host::ShownText(new_name));
   if (FileExists(new_name)) {
     AlertTone();
     WriteLine(ShortString(kFileText) + shown_new + kAlreadyExists);
@@ -56,7 +57,7 @@ ShortString OldPath() {
   // The host never replaces an existing file, so a name taken since the
   // test above still fails here instead of being overwritten.
   CheckIo(host::Rename(old_path, new_name), kPlaceRenameFile);
-  if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + UpCaseText(old_path) + kRenamedTo + shown_new);
+  if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + UpCaseText(host::ShownText(old_path)) + kRenamedTo + shown_new);
   QuitProgram(kExitSuccess);
 }
 
@@ -85,9 +86,10 @@ void DoyRename() {
   // The three DEBUG lines are DOYNAME's own output, not a left-over trace:
   // written always, even with the display off, before the new name is
   // checked.
-  WriteLine(ShortString(kDebug) + parts.Directory);
-  WriteLine(ShortString(kDebug) + parts.Name);
-  WriteLine(ShortString(kDebug) + parts.Extension);
+  const PathParts shown = SplitHostPath(host::ShownText(old_path));
+  WriteLine(ShortString(kDebug) + shown.Directory);
+  WriteLine(ShortString(kDebug) + shown.Name);
+  WriteLine(ShortString(kDebug) + shown.Extension);
   const int32_t day = DayOfYear(DateToday());
   RenameTo(old_path, JoinName(DiskDirectory(old_path), parts.Name, DoyExtension(day)));
 }

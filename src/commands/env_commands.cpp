@@ -7,7 +7,9 @@
 #include "datelib/time_of_day.h"
 #include "settings/settings.h"
 #include "text/text_helpers.h"
+#include "platform/process.h"
 #include "toolkit/colours.h"
+#include "toolkit/message_copy.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -24,7 +26,13 @@ void SetShellVar(const char* name, const ShortString& value, bool report, const 
   EnvBlock block;
   ParentEnvironment(block);
   const bool ok = SetEnvVar(block, name, value);
-  if (report) WriteLine(ok ? done : failed);
+  if (!report) return;
+  if (ok) {
+    WriteLine(done);
+    return;
+  }
+  WriteMessageLine(failed);
+  host::ShellVariableNotSet();
 }
 
 }  // namespace

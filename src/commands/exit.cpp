@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "settings/settings.h"
 #include "toolkit/colours.h"
+#include "toolkit/message_copy.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -14,6 +15,8 @@ constexpr uint8_t kFarewellDonationColour = kYellow;
 }  // namespace
 
 void QuitProgram(int32_t code) {
+  // The message after an alert tone ends where the farewell begins.
+  EndMessageCopy();
   if (Settings.DisplayOn) {
     // The farewell always begins with a line end: after a whole line it
     // leaves an empty row, and it completes any line left open, such as
@@ -31,6 +34,8 @@ void QuitProgram(int32_t code) {
 }
 
 void AlertTone() {
+  // What the program shows after the tone is its message.
+  StartMessageCopy();
   StartTone(100);
   Pause(50);
   StopTone();

@@ -27,8 +27,8 @@ void SetCodePage(uint16_t code_page);
 // not shown (output redirected, a terminal too small), it is shown from
 // now on where that person looks.
 void ShowScreenLive();
-// False where a pause would wait for a key that nobody could know is
-// wanted: a person types at a terminal that does not show the screen.
+// False where nobody sees the page a pause would hold: the screen is not
+// shown where the output goes (a pipe, a file, a terminal too small).
 bool CanPause();
 
 }  // namespace host

@@ -6,7 +6,7 @@
 
 struct CommandArguments {
   ShortString CommandWord;
-  ShortString FileArgument;       // upper-cased, for the screen and the log
+  ShortString FileArgument;       // BBS, TEXT: shown (host::ShownText) and upper-cased; DATENAME, DOYNAME: as typed
   ShortString TypedFileArgument;  // as typed, for the file system
   ShortString OptionArgument;
   ShortString DateArgument;    // DATE and D2J, trimmed

@@ -5,11 +5,13 @@
 #include "platform/codes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "settings/arguments.h"
 #include "settings/settings.h"
 #include "stamping/stamp_copy.h"
 #include "text/text_helpers.h"
 #include "toolkit/fatal_error.h"
+#include "toolkit/message_copy.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -63,12 +65,12 @@ ShortString TemporaryName(const ShortString& name) {
 // `name` is the file name as the user typed it; the screen shows it in
 // capitals.
 void StampFile(const ShortString& name) {
-  const ShortString shown = UpCaseText(name);
+  const ShortString shown = UpCaseText(host::ShownText(name));
   // The stamped file keeps its spelling on disk.
   const ShortString disk_name = host::DiskName(name);
   host::FileHandle probe = host::kNoFile;
   if (host::OpenRead(disk_name, probe) != 0) {
-    WriteLine(ShortString(kUnableToUpdate) + shown);
+    WriteMessageLine(ShortString(kUnableToUpdate) + shown);
     return;
   }
   host::Close(probe);

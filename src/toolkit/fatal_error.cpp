@@ -7,6 +7,7 @@
 #include "platform/video.h"
 #include "text/text_helpers.h"
 #include "toolkit/events.h"
+#include "toolkit/message_copy.h"
 #include "toolkit/screen.h"
 
 uint16_t ErrorNumber = 0;
@@ -152,6 +153,7 @@ void ReportError(uint16_t number, const ShortString& context) {
 void FatalError() {
   if (ErrorNumber == 0) return;
   const ShortString message = ErrorMessage(ErrorNumber);
+  StartMessageCopy();
   WriteLine("\x07");
 
   int lines = 1;
@@ -177,6 +179,7 @@ void FatalError() {
 
   SetWindow(1, 1, kScreenColumns, kScreenRows);
   GotoCell(1, box_rows + 1 > kScreenRows ? kScreenRows : box_rows + 1);
+  EndMessageCopy();
   host::Exit(ErrorNumber);
 }
 

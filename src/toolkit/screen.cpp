@@ -4,6 +4,7 @@
 #include "toolkit/screen.h"
 
 #include "platform/speaker.h"
+#include "toolkit/message_copy.h"
 #include "toolkit/screen_cells.h"
 
 uint8_t CurrentAttr = 0x07;
@@ -135,12 +136,14 @@ void RefreshScreen() {
 }
 
 void WriteText(const ShortString& text) {
+  toolkit::CopyWritten(text, false);
   KeepCursorInWindow();
   for (int i = 0; i < text.Length(); ++i) WriteByte(text[i]);
   RefreshScreen();
 }
 
 void WriteLine(const ShortString& text) {
+  toolkit::CopyWritten(text, true);
   KeepCursorInWindow();
   for (int i = 0; i < text.Length(); ++i) WriteByte(text[i]);
   WriteByte(kCarriageReturn);

@@ -106,3 +106,63 @@ void AppendUtf8(std::string& text, uint32_t c) {
     text += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+namespace {
+
+// The character that starts at `bytes` and its length in bytes; 0 for a
+// byte that starts no well-formed character (a cut, overlong or surrogate
+// form).
+size_t DecodeUtf8(const uint8_t* bytes, size_t count, uint32_t& c) {
+  const uint8_t lead = bytes[0];
+  size_t length;
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (length > count) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (bytes[i] & 0x3F);
+  }
+  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string Utf8ToCodePage(uint16_t code_page, const std::string& text) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  std::string result;
+  size_t i = 0;
+  while (i < text.size()) {
+    uint32_t c = 0;
+    const size_t length = DecodeUtf8(bytes + i, text.size() - i, c);
+    uint8_t byte = '?';
+    // The glyphs of the control range would act as controls on the screen
+    // (a bell, a line end) and in the log: they stay '?' too.
+    if (length == 0 || !UnicodeToCodePage(code_page, c, byte) || byte < 0x20) byte = '?';
+    result += static_cast<char>(byte);
+    i += length == 0 ? 1 : length;
+  }
+  return result;
+}
+
+std::string CodePageToUtf8(uint16_t code_page, const uint8_t* bytes, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) AppendUtf8(text, CodePageToUnicode(code_page, bytes[i]));
+  return text;
+}

@@ -2,6 +2,7 @@
 // 866 for Russia) to Unicode and back, and UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,3 +13,8 @@ uint32_t CodePageToUnicode(uint16_t code_page, uint8_t byte);
 // Printable bytes win over the glyphs of the control range.
 bool UnicodeToCodePage(uint16_t code_page, uint32_t character, uint8_t& byte);
 void AppendUtf8(std::string& text, uint32_t character);
+// UTF-8 text in the code page: a character it lacks, a control character
+// and every byte that is no part of a UTF-8 character become '?'.
+std::string Utf8ToCodePage(uint16_t code_page, const std::string& text);
+// Code page text as UTF-8.
+std::string CodePageToUtf8(uint16_t code_page, const uint8_t* bytes, size_t count);

@@ -43,4 +43,23 @@ TEST(CodePage, Utf8Forms) {
   EXPECT_EQ(s, "A\xc3\xa9\xe2\x95\x94\xf0\x9f\x98\x80");
 }
 
+TEST(CodePage, Utf8TextInTheCodePage) {
+  struct Case {
+    uint16_t page;
+    const char* utf8;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {437, "b\xc3\xa4r.txt", "b\x84r.txt"},           // ä
+      {437, "\xd0\xbc.txt", "?.txt"},                  // м: not in 437
+      {866, "\xd0\xbc.txt", "\xac.txt"},               // м in 866
+      {866, "b\xc3\xa4r", "b?r"},                      // ä: not in 866
+      {437, "a\nb\tc\x7f", "a?b?c?"},                 // controls
+      {437, "a\xe2\x80\xa2" "b", "a?b"},              // the bell's glyph
+      {437, "\xff\xc3(\xe2\x82", "??" "(??"},          // no UTF-8
+      {437, "\xf0\x9f\x98\x80!", "?!"},                // one character, one '?'
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToCodePage(c.page, c.utf8), c.expected) << c.utf8;
+}
+
 }  // namespace

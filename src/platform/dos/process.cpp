@@ -133,6 +133,13 @@ ShortString ProgramDirectory() {
   return directory;
 }
 
+// The command tail is already in the screen's code page, and the screen
+// is always seen: the messages need no copy.
+ShortString ShownText(const ShortString& host_text) { return host_text; }
+void MessageLine(const ShortString&) {}
+bool CopiesMessages() { return false; }
+void ShellVariableNotSet() {}
+
 void Exit(int32_t code) {
   FinishServices();
   Terminate(code);

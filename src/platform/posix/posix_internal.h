@@ -67,6 +67,9 @@ uint16_t ActiveCodePage();
 bool FinishScreen();
 std::vector<std::string> ScreenTranscript();
 void ResetScreen();
+// For in-process tests: help pauses as on a terminal, keys from the test.
+void ForcePauses(bool on);
+bool PausesForced();
 // Draws the whole screen again when the terminal lost it (a resize, Ctrl-Z).
 void RedrawIfNeeded();
 // True while the terminal is too small for the screen and shows the

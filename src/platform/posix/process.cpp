@@ -15,6 +15,7 @@
 #include "platform/posix/memory_image.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/common/code_page.h"
 #include "platform/common/text_conversion.h"
 #include "platform/process.h"
 
@@ -161,6 +162,11 @@ ShortString ProgramDirectory() {
   // quietly naming another place (the current directory, or a cut path).
   if (dir.size() > static_cast<size_t>(ShortString::kCapacity)) dir.resize(ShortString::kCapacity);
   return Short(dir);
+}
+
+// Arguments are UTF-8, as the locale is.
+ShortString ShownText(const ShortString& host_text) {
+  return Short(Utf8ToCodePage(ActiveCodePage(), StdText(host_text)));
 }
 
 void Exit(int32_t code) {

@@ -18,6 +18,8 @@ void TestSetCommandLine(const std::vector<std::string>& words, const std::string
 
 std::vector<std::string> TestTranscript() { return ScreenTranscript(); }
 
+void TestPauseHelpPages(bool on) { ForcePauses(on); }
+
 void TestResetHost() {
   ResetScreen();
   UseBytesForInput(std::string());

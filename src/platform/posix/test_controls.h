@@ -19,5 +19,8 @@ void TestSetCommandLine(const std::vector<std::string>& words, const std::string
 // The transcript the screen would leave if the program ended now (rows
 // that scrolled off, then the screen down to its last non-blank row).
 std::vector<std::string> TestTranscript();
+// The help pauses at each page as it does on a terminal, its keys from
+// TestSetInput, although the screen is not shown; until turned off.
+void TestPauseHelpPages(bool on);
 // Forgets scrolled-off rows and input, and uses the real clock again.
 void TestResetHost();

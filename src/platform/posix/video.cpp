@@ -138,9 +138,10 @@ void ShowScreenLive() {
   ShowScreen(s.cells, s.cursor_column, s.cursor_row, s.cursor_visible);
 }
 
-// Keys from a pipe or a file answer a pause whatever is shown; a person
-// at a terminal is asked only where they see the screen.
-bool CanPause() { return !StdinIsTerminal() || HasDrawTerminal(); }
+// A pause waits only where the screen is drawn on standard output, as a
+// pager pauses only on a terminal: help to a pipe or a file, from cron or
+// over ssh is the whole text, whatever standard input is.
+bool CanPause() { return DrawsOnStdout() || PausesForced(); }
 
 }  // namespace host
 
@@ -155,6 +156,13 @@ void RedrawIfNeeded() {
 bool ScreenHidden() { return HasDrawTerminal() && TheScreen().notice_shown; }
 
 uint16_t ActiveCodePage() { return TheScreen().code_page; }
+
+namespace {
+bool pauses_forced = false;
+}  // namespace
+
+void ForcePauses(bool on) { pauses_forced = on; }
+bool PausesForced() { return pauses_forced; }
 
 bool FinishScreen() {
   if (DrawsOnStdout()) {

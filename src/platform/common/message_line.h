@@ -1,0 +1,12 @@
+// The error output's copy of a message line, as every host writes it:
+// the program's name, a colon and the line in UTF-8, so that it reads as
+// any Unix tool's complaint.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/short_string.h"
+
+// "quillo: " and `line` (code page text) in UTF-8, with its line end.
+std::string ErrorOutputLine(uint16_t code_page, const ShortString& line);

@@ -1,0 +1,99 @@
+// Every place that lists the command words names exactly the words the
+// program dispatches: the usage of --help, the man page, the command help
+// and both shell completions. A word added to or dropped from the dispatch
+// table fails here until every list follows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/run_binary.h"
+#include "support/transcript_lines.h"
+
+namespace {
+
+using Words = std::set<std::string>;
+
+const std::string kSource = QUILLO_SOURCE_DIR;
+
+Words DispatchWords() {
+  const std::string driver = ReadFile(kSource + "/src/app/driver.cpp");
+  const std::string table = driver.substr(driver.find("kDispatchTable[] = {"));
+  Words words;
+  const std::regex row(R"re(\{"([^"]+)", [A-Za-z0-9]+Row\})re");
+  for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) words.insert((*it)[1]);
+  return words;
+}
+
+std::string FirstToken(const std::string& text) { return text.substr(0, text.find_first_of(" \t")); }
+
+Words UsageWords() {
+  RunOptions options;
+  options.args = {"--help"};
+  Words words;
+  for (const std::string& line : SplitLines(RunQuillo(options).out)) {
+    if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') words.insert(FirstToken(line.substr(2)));
+  }
+  return words;
+}
+
+// The tags of the COMMANDS section: `.TP` and then `.B WORD`, `.BI WORD ...`
+// or `.BR WORD ...`.
+Words ManPageWords() {
+  std::istringstream page(ReadFile(kSource + "/doc/quillo.1.in"));
+  Words words;
+  bool in_commands = false;
+  bool tag_next = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind(".SH", 0) == 0) in_commands = line == ".SH COMMANDS";
+    if (!in_commands) continue;
+    if (tag_next && line.rfind(".B", 0) == 0) words.insert(FirstToken(line.substr(line.find(' ') + 1)));
+    tag_next = line == ".TP";
+  }
+  return words;
+}
+
+Words HelpTextWords() {
+  RunOptions options;
+  options.args = {"?"};
+  Words words;
+  for (const std::string& line : SplitLines(RunQuillo(options).out)) {
+    if (line.rfind("QUILLO ", 0) == 0) words.insert(FirstToken(line.substr(7)));
+  }
+  return words;
+}
+
+Words CompletionWords(const std::string& command) {
+  const std::string out = MakeTempDir() + "/offered";
+  EXPECT_EQ(std::system((command + " > '" + out + "'").c_str()), 0) << command;
+  std::istringstream offered(ReadFile(out));
+  Words words;
+  for (std::string word; offered >> word;) words.insert(word);
+  return words;
+}
+
+TEST(CommandWords, EveryListNamesExactlyTheDispatchedWords) {
+  const Words dispatched = DispatchWords();
+  ASSERT_EQ(dispatched.size(), 22u);
+  EXPECT_EQ(UsageWords(), dispatched) << "quillo --help";
+  EXPECT_EQ(ManPageWords(), dispatched) << "doc/quillo.1.in";
+  // The help names every word but '?', the one that shows it.
+  Words without_help = dispatched;
+  without_help.erase("?");
+  EXPECT_EQ(HelpTextWords(), without_help) << "quillo '?'";
+  EXPECT_EQ(CompletionWords("bash -c '. \"" + kSource + "/shell/quillo-completion.bash\"; COMP_WORDS=(quillo \"\"); "
+                            "COMP_CWORD=1; _quillo; printf \"%s\\n\" \"${COMPREPLY[@]}\"'"),
+            dispatched)
+      << "bash completion";
+  // compadd stands in for zsh's completion system: it prints what it is
+  // offered after its options.
+  EXPECT_EQ(CompletionWords("zsh -fc 'compadd() { while [[ $1 != -- ]]; do shift; done; shift; print -rl -- \"$@\"; }; "
+                            "words=(quillo \"\"); CURRENT=2; . \"" + kSource + "/shell/_quillo\"'"),
+            dispatched)
+      << "zsh completion";
+}
+
+}  // namespace
