@@ -163,7 +163,8 @@ TEST(ErrorLog, TheLogIsAppendedThroughALinkOnlyWhenTheLinkIsTheRunnersOwn) {
       EXPECT_EQ(ReadFile(secret), "secret\n");
       EXPECT_FALSE(PathExists(dir + "/vault/new"));
       EXPECT_EQ(result.status, 5) << result.err;
-      EXPECT_EQ(result.err.rfind("Runtime error 005 at ", 0), 0u) << result.err;
+      // The run-time error line follows the copies of the messages shown before it.
+      EXPECT_NE(("\n" + result.err).find("\nRuntime error 005 at "), std::string::npos) << result.err;
     }
   }
 }
