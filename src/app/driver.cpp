@@ -141,7 +141,7 @@ void TimeRow() {
 void BbsRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kBbsNoFilenameLog, kExitSuccess);
   Arguments.TypedFileArgument = Argument(2);
-  Arguments.FileArgument = UpCaseText(host::ShownText(Arguments.TypedFileArgument));
+  Arguments.FileArgument = ShownName(Arguments.TypedFileArgument);
   Arguments.OptionArgument = UpCaseText(Argument(3));
   if (Arguments.FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
   if (!FileExists(Arguments.TypedFileArgument + ".ans") && !FileExists(Arguments.TypedFileArgument + ".asc")) {
@@ -160,7 +160,7 @@ void BbsRow() {
 void TextRow() {
   if (host::ArgCount() < 2) Refuse(kFilenameMissing, kTextNoFilenameLog, kExitSuccess);
   Arguments.TypedFileArgument = TrimBlanks(Argument(2));
-  Arguments.FileArgument = UpCaseText(host::ShownText(Arguments.TypedFileArgument));
+  Arguments.FileArgument = ShownName(Arguments.TypedFileArgument);
   Arguments.OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
   if (!FileExists(Arguments.TypedFileArgument)) {
     AlertTone();

@@ -47,7 +47,7 @@ ShortString OldPath() {
 // The common end of DATENAME and DOYNAME: refuse an existing name, else
 // rename and report.
 [[noreturn]] void RenameTo(const ShortString& old_path, const ShortString& new_name) {
-  const ShortString shown_new = UpCaseText(host::ShownText(new_name));
+  const ShortString shown_new = ShownName(new_name);
   if (FileExists(new_name)) {
     AlertTone();
     WriteLine(ShortString(kFileText) + shown_new + kAlreadyExists);
@@ -57,7 +57,7 @@ ShortString OldPath() {
   // The host never replaces an existing file, so a name taken since the
   // test above still fails here instead of being overwritten.
   CheckIo(host::Rename(old_path, new_name), kPlaceRenameFile);
-  if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + UpCaseText(host::ShownText(old_path)) + kRenamedTo + shown_new);
+  if (Settings.DisplayOn) WriteLine(ShortString(kRenamed) + ShownName(old_path) + kRenamedTo + shown_new);
   QuitProgram(kExitSuccess);
 }
 

@@ -51,6 +51,9 @@ struct Rewrite {
   FileHandle new_file;    // after CreateNewText
   bool in_place;          // old_file may be written in place (WriteAt)
 };
+// Whether a rewrite of this host may ever be in place. The DOS host never
+// patches in place, and its program then leaves that way out altogether.
+bool RewritesInPlace();
 // Opens the old text. A file the user may not write, and anything but a
 // regular file, is refused with DOS error 5 before anything changes; a
 // symbolic link is followed to its file.

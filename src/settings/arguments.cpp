@@ -1,6 +1,8 @@
 #include "settings/arguments.h"
 
+#include "platform/process.h"
 #include "settings/settings.h"
+#include "text/text_helpers.h"
 
 CommandArguments Arguments;
 
@@ -8,3 +10,5 @@ void ResetRunRecords() {
   Settings = SettingsRecord{};
   Arguments = CommandArguments{};
 }
+
+ShortString ShownName(const ShortString& typed) { return UpCaseText(host::ShownText(typed)); }

@@ -6,7 +6,7 @@
 
 struct CommandArguments {
   ShortString CommandWord;
-  ShortString FileArgument;       // BBS, TEXT: shown (host::ShownText) and upper-cased; DATENAME, DOYNAME: as typed
+  ShortString FileArgument;       // BBS, TEXT: as shown (ShownName); DATENAME, DOYNAME: as typed
   ShortString TypedFileArgument;  // as typed, for the file system
   ShortString OptionArgument;
   ShortString DateArgument;    // DATE and D2J, trimmed
@@ -19,6 +19,10 @@ struct CommandArguments {
 };
 
 extern CommandArguments Arguments;
+
+// A name the user typed as the screen shows it and the log records it: in
+// the screen's code page (host::ShownText), upper-cased.
+ShortString ShownName(const ShortString& typed);
 
 // Back to the records of a fresh start (the settings and the arguments),
 // for tests and fuzz targets that run the program again in one process.

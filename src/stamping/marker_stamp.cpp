@@ -65,7 +65,7 @@ ShortString TemporaryName(const ShortString& name) {
 // `name` is the file name as the user typed it; the screen shows it in
 // capitals.
 void StampFile(const ShortString& name) {
-  const ShortString shown = UpCaseText(host::ShownText(name));
+  const ShortString shown = ShownName(name);
   // The stamped file keeps its spelling on disk.
   const ShortString disk_name = host::DiskName(name);
   host::FileHandle probe = host::kNoFile;
@@ -86,7 +86,7 @@ void StampFile(const ShortString& name) {
   // check writes nothing, so a file that changes length is still whole
   // when it is copied.
   bool changes = false;
-  if (rewrite.in_place && StampKeepsLength(streams, marks, changes)) {
+  if (host::RewritesInPlace() && rewrite.in_place && StampKeepsLength(streams, marks, changes)) {
     if (changes) {
       CheckIo(host::StartInPlace(rewrite), kPlaceStampOpen);
       PatchStampedText(streams, marks);

@@ -116,6 +116,8 @@ int Delete(const ShortString& name) {
   return Result(dos::Dos(0x4100, dos_name.Offset()));
 }
 
+bool RewritesInPlace() { return false; }
+
 // The DOS way of replacing a file: the old one renamed away, the new one
 // created under the old name, the old one deleted at the end.
 int BeginRewrite(Rewrite& rewrite) {

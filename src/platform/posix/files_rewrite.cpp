@@ -436,6 +436,8 @@ bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t co
 
 namespace host {
 
+bool RewritesInPlace() { return true; }
+
 int BeginRewrite(Rewrite& rewrite) {
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
