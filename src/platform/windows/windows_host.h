@@ -1,0 +1,21 @@
+// The Windows host's own entry points, used by main.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The words after the program's name, in UTF-8.
+std::vector<std::string> CommandLineWords();
+// Takes the command line and prepares the host (console, memory image).
+void WindowsStart(const std::vector<std::string>& words);
+// The exit handlers: the screen finished (console left with the text, or
+// the transcript written), the shell's block written back; false when the
+// transcript or the block could not be written.
+bool WindowsFinish();
+// Ends the process: the exit handlers, then `error_line` and the line for
+// people on standard error when it is not empty, then the exit with the
+// code's low eight bits.
+[[noreturn]] void WindowsEnd(int32_t code, const std::string& error_line);
+// --help, --version and /?: the exit code; -1 for every other command line.
+int AnswerOption(const std::vector<std::string>& words);
