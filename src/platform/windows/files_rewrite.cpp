@@ -66,6 +66,18 @@ int MakeNewFile(Replacement& r) {
   return Failed("create a file in", dir.empty() ? "." : dir, ERROR_FILE_EXISTS);
 }
 
+// ReplaceFileW wants whole paths: a bare name is refused (error 267).
+std::wstring FullPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (got == 0 || got >= n) return wide;
+  full.resize(got);
+  return full;
+}
+
 // Closes the new file and puts it under the target's name: ReplaceFileW
 // over an existing file, a rename that never replaces where there is none.
 int PutInPlace(Replacement& r) {
@@ -75,8 +87,8 @@ int PutInPlace(Replacement& r) {
     Discard(r);
     return kWriteError;
   }
-  const std::wstring target = Wide(r.target);
-  const std::wstring temporary = Wide(r.temporary);
+  const std::wstring target = FullPath(r.target);
+  const std::wstring temporary = FullPath(r.temporary);
   bool done;
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
     done = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
