@@ -4,6 +4,7 @@
 set(QUILLO_TEXTS ${CMAKE_BINARY_DIR}/package-texts)
 file(MAKE_DIRECTORY ${QUILLO_TEXTS})
 foreach(text IN ITEMS README LICENSE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/windows/${text}.txt)
   file(READ ${CMAKE_SOURCE_DIR}/doc/windows/${text}.txt content)
   string(REPLACE "\r\n" "\n" content "${content}")
   string(REPLACE "\n" "\r\n" content "${content}")
