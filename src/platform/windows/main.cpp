@@ -8,8 +8,10 @@
 #include "platform/common/command_words.h"
 #include "platform/windows/windows_host.h"
 
-int main() {
-  const std::vector<std::string> words = CommandLineWords();
+// The Unicode entry point (-municode): the arguments as typed, whatever
+// the code page.
+int wmain(int argc, wchar_t** argv) {
+  const std::vector<std::string> words = CommandLineWords(argc, argv);
   if (const int answered = AnswerOption(words); answered >= 0) return answered;
   if (const int overlong = OverlongWord(words)) {
     std::fprintf(stderr, "quillo: argument %d is longer than %zu characters\n", overlong, kLongestWord);

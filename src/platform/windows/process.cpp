@@ -1,10 +1,6 @@
-// The process: the command line split as the C runtime splits it
-// (CommandLineToArgvW), in Unicode; the program's own path; start-up and
-// the exit handlers.
-#include <windows.h>
-// After windows.h, whose types it uses.
-#include <shellapi.h>
-
+// The process: the command line as the C runtime split it (wmain's
+// arguments, in Unicode); the program's own path; start-up and the exit
+// handlers.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,13 +37,9 @@ std::string ModulePath() {
 
 }  // namespace
 
-std::vector<std::string> CommandLineWords() {
+std::vector<std::string> CommandLineWords(int argc, wchar_t** argv) {
   std::vector<std::string> result;
-  int count = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (argv == nullptr) return result;
-  for (int i = 1; i < count; ++i) result.push_back(Utf8(argv[i]));
-  LocalFree(argv);
+  for (int i = 1; i < argc; ++i) result.push_back(Utf8(argv[i]));
   return result;
 }
 

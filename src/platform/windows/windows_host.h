@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-// The words after the program's name, in UTF-8.
-std::vector<std::string> CommandLineWords();
+// The words after the program's name, in UTF-8. The C runtime split the
+// command line (its rules are CommandLineToArgvW's but for the program's
+// name), which spares loading the shell's DLL and with it the window
+// system: a third of wine's start-up.
+std::vector<std::string> CommandLineWords(int argc, wchar_t** argv);
 // Takes the command line and prepares the host (console, memory image).
 void WindowsStart(const std::vector<std::string>& words);
 // The exit handlers: the screen finished (console left with the text, or
