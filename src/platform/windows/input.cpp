@@ -72,6 +72,11 @@ std::string KeySequence(const KEY_EVENT_RECORD& key) {
     case VK_F10: return Csi("21", '~', modifier);
     case VK_F11: return Csi("23", '~', modifier);
     case VK_F12: return Csi("24", '~', modifier);
+    // Whatever character a console gives with these (none, on some).
+    case VK_ESCAPE: return "\x1b";
+    case VK_RETURN: return "\r";
+    case VK_BACK: return "\x7f";
+    case VK_TAB: return modifier == 2 ? "\x1b[Z" : "\t";  // Shift-Tab as xterm sends it
     default: break;
   }
   const wchar_t c = key.uChar.UnicodeChar;

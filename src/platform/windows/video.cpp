@@ -179,6 +179,12 @@ bool FinishScreen() {
   Screen& s = TheScreen();
   // On the console the text stays, the cursor where the screen's stands.
   if (StdoutIsConsole() && s.drawn_once && !s.notice_shown) return true;
+  // Too small for the picture: the notice goes, the text comes instead.
+  SMALL_RECT window;
+  if (StdoutIsConsole() && s.notice_shown && WindowOf(StdoutHandle(), window)) {
+    ClearWindow(StdoutHandle(), window);
+    SetConsoleCursorPosition(StdoutHandle(), COORD{window.Left, window.Top});
+  }
   std::string text;
   for (const std::string& row : TranscriptRows(s.scrolled, s.cells, s.code_page)) text += row + "\r\n";
   const DWORD failure = WriteAllToStdout(text);
