@@ -1,12 +1,13 @@
 // Replacing a file's text so that its name holds the whole old text or the
 // whole new one at every moment: the new text goes to a fresh file in the
-// same directory, put in the old one's place with ReplaceFileW, which
-// keeps the old file's security, attributes, streams and creation time; or,
+// same directory, which gets the old file's access list and attributes and
+// is renamed over it; or,
 // when every field keeps its length, the changed bytes are written in
 // place while Ctrl-C and a closed window wait. A read-only file, a file
 // another program holds open for writing or has locked, and an access
 // refusal are DOS error 5 before anything changes.
 #include <string>
+#include <vector>
 
 #include "platform/codes.h"
 #include "platform/common/text_conversion.h"
@@ -45,8 +46,16 @@ struct DiscardAtExit {
   ~DiscardAtExit() { Discard(Pending); }
 } PendingDiscarded;
 
-// "NAME.quillo-NNNNNN" beside the target, a plain file: ReplaceFileW gives
-// it the old file's attributes as it takes the name.
+// A new file is deleted when its handle closes until it is complete, so
+// that a run ended half-way (killed, or by a closed window) leaves nothing
+// behind; where the file system cannot, Discard still deletes it.
+void MarkForDeletion(HANDLE file, bool deleted) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = deleted;
+  SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// "NAME.quillo-NNNNNN" beside the target, a plain file until TakeOver.
 int MakeNewFile(Replacement& r) {
   const std::string dir = windows_files::DirectoryPart(r.target);
   const std::string entry = r.target.substr(dir.size());
@@ -54,49 +63,73 @@ int MakeNewFile(Replacement& r) {
   for (int i = 0; i < kNameTries; ++i) {
     const unsigned noise = GetCurrentProcessId() * 2654435761u + GetTickCount() * 40503u + ++counter * 977u;
     const std::string name = dir + entry + ".quillo-" + std::to_string(noise % 1000000u);
-    const HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return Failed("create a file in", dir.empty() ? "." : dir, GetLastError());
     }
     r.temporary = name;
+    MarkForDeletion(file, true);
     return Adopt(file, name, r.handle);
   }
   return Failed("create a file in", dir.empty() ? "." : dir, ERROR_FILE_EXISTS);
 }
 
-// ReplaceFileW wants whole paths: a bare name is refused (error 267).
-std::wstring FullPath(const std::string& path) {
-  const std::wstring wide = Wide(path);
-  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return wide;
-  std::wstring full(n, L'\0');
-  const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
-  if (got == 0 || got >= n) return wide;
-  full.resize(got);
-  return full;
+// The attributes a file carries over to its new text (read-only is
+// refused before a rewrite starts).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the new file what guards the old one: its access list and its
+// attributes. False when the access list cannot be carried over: the
+// file is then refused rather than left looser.
+bool ReadAccessList(const std::wstring& file, std::vector<BYTE>& security) {
+  DWORD needed = 0;
+  GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  security.resize(needed);
+  return GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, security.data(), needed, &needed);
 }
 
-// Closes the new file and puts it under the target's name: ReplaceFileW
-// over an existing file, a rename that never replaces where there is none.
+bool TakeOver(const std::wstring& old_file, const std::wstring& new_file) {
+  std::vector<BYTE> old_list, new_list;
+  if (!ReadAccessList(old_file, old_list)) return false;
+  // The same list already (both inherit the directory's, as is usual) is
+  // left as it is: nothing to carry over.
+  if (!ReadAccessList(new_file, new_list) || new_list != old_list) {
+    if (!SetFileSecurityW(new_file.c_str(), DACL_SECURITY_INFORMATION, old_list.data())) return false;
+  }
+  const DWORD attributes = GetFileAttributesW(old_file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0) {
+    SetFileAttributesW(new_file.c_str(), attributes & kKeptAttributes);
+  }
+  return true;
+}
+
+// Closes the new file and puts it under the target's name with one
+// rename, which replaces the old file where there is one: the name holds
+// the old text or the new one at every moment, a kill included.
+// (ReplaceFileW, which would also keep the old file's streams, moves the
+// old file away first and the new one in after: a run ended between the
+// two would leave neither under the name.)
 int PutInPlace(Replacement& r) {
+  MarkForDeletion(Win32(r.handle), false);
   const int closed = host::Close(r.handle);
   r.handle = host::kNoFile;
   if (closed != 0) {
     Discard(r);
     return kWriteError;
   }
-  const std::wstring target = FullPath(r.target);
-  const std::wstring temporary = FullPath(r.temporary);
-  bool done;
-  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    done = ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                        nullptr);
-  } else {
-    done = MoveFileExW(temporary.c_str(), target.c_str(), 0);
+  const std::wstring target = Wide(r.target);
+  const std::wstring temporary = Wide(r.temporary);
+  const bool replaces = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (replaces && !TakeOver(target, temporary)) {
+    const int error = Failed("keep the access rights of", r.target, GetLastError());
+    Discard(r);
+    return error;
   }
-  if (!done) {
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), replaces ? MOVEFILE_REPLACE_EXISTING : 0)) {
     const int error = Failed("replace", r.target, GetLastError());
     Discard(r);
     return error;
