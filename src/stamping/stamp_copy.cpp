@@ -219,10 +219,13 @@ Word LoadWord(const uint8_t* p) {
 }
 
 // The index of the first byte in memory that ZeroBytes marked.
+// On 64-bit Windows a long is 32 bits: the word's count takes the long long.
 int FirstMarked(Word marks) {
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  if constexpr (sizeof(Word) > sizeof(unsigned long)) return __builtin_clzll(marks) >> 3;
   return __builtin_clzl(marks) >> 3;
 #else
+  if constexpr (sizeof(Word) > sizeof(unsigned long)) return __builtin_ctzll(marks) >> 3;
   return __builtin_ctzl(marks) >> 3;
 #endif
 }

@@ -148,26 +148,32 @@ std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int c
   return out;
 }
 
-std::string RenderNotice(int columns, int rows) {
+std::vector<std::string> NoticeLines(int columns, int rows) {
   const std::string text =
       kNoticeStart + std::to_string(columns) + " x " + std::to_string(rows) + kNoticeEnd;
-  std::string out = std::string("\x1b[0m\x1b[?7l") + kClearTerminal;
   // Whole words to a line; a word longer than a line is cut.
+  std::vector<std::string> lines;
   std::string line;
-  int row = 1;
   size_t at = 0;
-  while (at < text.size() && row <= rows) {
+  while (at < text.size() && static_cast<int>(lines.size()) < rows) {
     size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
     const std::string word = text.substr(at, end - at).substr(0, static_cast<size_t>(columns));
     at = end + 1;
     if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(columns)) {
-      out += CursorTo(1, row++) + line;
+      lines.push_back(line);
       line.clear();
-      if (row > rows) break;
+      if (static_cast<int>(lines.size()) >= rows) break;
     }
     line += (line.empty() ? "" : " ") + word;
   }
-  if (!line.empty() && row <= rows) out += CursorTo(1, row) + line;
+  if (!line.empty() && static_cast<int>(lines.size()) < rows) lines.push_back(line);
+  return lines;
+}
+
+std::string RenderNotice(int columns, int rows) {
+  std::string out = std::string("\x1b[0m\x1b[?7l") + kClearTerminal;
+  int row = 1;
+  for (const std::string& line : NoticeLines(columns, rows)) out += CursorTo(1, row++) + line;
   return out;
 }

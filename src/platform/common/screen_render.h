@@ -55,3 +55,5 @@ constexpr char kClearTerminal[] = "\x1b[H\x1b[2J";
 // What a terminal smaller than the screen shows instead of a clipped
 // picture: that it needs 80 x 25, word-wrapped into the room there is.
 std::string RenderNotice(int columns, int rows);
+// The same notice as lines of at most `columns` characters, at most `rows`.
+std::vector<std::string> NoticeLines(int columns, int rows);

@@ -5,14 +5,10 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/common/bios_ticks.h"
 #include "platform/posix/posix_internal.h"
 
 namespace {
-
-// The BIOS timer runs at 1193180 / 65536 ticks a second and starts again
-// at 0 when a day's 1800B0h ticks are full.
-constexpr double kTicksPerSecond = 18.20648193;
-constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 struct Frozen {
   bool on = false;
@@ -86,16 +82,11 @@ uint32_t ReadTickCount() {
   if (!ticks_written) {
     uint8_t h, m, s, hs;
     GetTime(h, m, s, hs);
-    const double elapsed = ((h * 60 + m) * 60 + s) + hs / 100.0;
-    return static_cast<uint32_t>(elapsed * kTicksPerSecond) % kTicksPerDay;
+    return TicksAtTimeOfDay(h, m, s, hs);
   }
   const struct timespec now = Now();
-  double elapsed = static_cast<double>(now.tv_sec - written_at.tv_sec) +
-                   static_cast<double>(now.tv_nsec - written_at.tv_nsec) / 1e9;
-  if (elapsed < 0) elapsed = 0;  // the clock was set back
-  const uint64_t passed = static_cast<uint64_t>(elapsed * kTicksPerSecond);
-  if (passed == 0) return written_ticks;  // reads back what was written
-  return static_cast<uint32_t>((written_ticks + passed) % kTicksPerDay);
+  return TicksAfter(written_ticks, static_cast<double>(now.tv_sec - written_at.tv_sec) +
+                                      static_cast<double>(now.tv_nsec - written_at.tv_nsec) / 1e9);
 }
 
 void WriteTickCount(uint32_t ticks) {

@@ -3,21 +3,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/driver.h"
 #include "platform/codes.h"
+#include "platform/common/command_words.h"
 #include "platform/posix/posix_host.h"
 
 namespace {
-
-// The words the program reads (the command word and two arguments) must
-// fit its 255-character texts: a file name cut to fit could name another,
-// existing file.
-constexpr int kWordsRead = 3;
-constexpr size_t kLongestWord = 255;
 
 // A standard stream closed by the caller (`2>&-`) would be the first free
 // descriptor, so the next file the program opens (a file being stamped)
@@ -44,13 +39,11 @@ __attribute__((constructor(101))) void FillClosedStandardStreams() {
 }
 
 bool WordsFit(int argc, char** argv) {
-  for (int n = 1; n < argc && n <= kWordsRead; ++n) {
-    if (std::strlen(argv[n]) > kLongestWord) {
-      std::fprintf(stderr, "quillo: argument %d is longer than %zu characters\n", n, kLongestWord);
-      return false;
-    }
-  }
-  return true;
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const int overlong = OverlongWord(words);
+  if (overlong == 0) return true;
+  std::fprintf(stderr, "quillo: argument %d is longer than %zu characters\n", overlong, kLongestWord);
+  return false;
 }
 
 }  // namespace

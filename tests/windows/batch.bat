@@ -1,0 +1,73 @@
+@ECHO OFF
+REM Batch files as DOS batch files used the program, at 1996-01-22
+REM 14:05:00 (a Monday). QUILLO alone is quillo.exe (found before
+REM quillo.cmd); the results go to OUT\R.TXT.
+REM The exit code is the errorlevel with no CALL: the ladder and ERRORLEVEL.
+QUILLO DOW > NUL
+CALL EL DOW
+QUILLO DOW > NUL
+ECHO DOW ERRORLEVEL %ERRORLEVEL% >> OUT\R.TXT
+QUILLO DOW > NUL
+IF ERRORLEVEL 3 GOTO NOTMONDAY
+IF ERRORLEVEL 2 ECHO It is Monday>> OUT\R.TXT
+:NOTMONDAY
+QUILLO DOY > NUL
+CALL EL DOY
+QUILLO MONTH > NUL
+CALL EL MONTH
+QUILLO DATE 01/22/96 > NUL
+IF ERRORLEVEL 1 ECHO DATE 01/22/96 is today>> OUT\R.TXT
+QUILLO DATE 01/23/96 > NUL
+IF NOT ERRORLEVEL 1 ECHO DATE 01/23/96 is not today>> OUT\R.TXT
+QUILLO FOO BAR > NUL
+CALL EL FOO
+REM The words that set variables, through quillo.cmd.
+CALL QUILLO.CMD DATEVAR > NUL
+ECHO CDATE=[%CDATE%]>> OUT\R.TXT
+CALL QUILLO.CMD TIMEVAR > NUL
+ECHO CDATE=[%CDATE%] CTIME=[%CTIME%]>> OUT\R.TXT
+SET CDATE=
+SET CTIME=
+CALL QUILLO.CMD DT > NUL
+ECHO DT: CDATE=[%CDATE%] CTIME=[%CTIME%]>> OUT\R.TXT
+REM Any other word through quillo.cmd is the program itself.
+CALL QUILLO.CMD SHOWDATE > OUT\SHOWDATE.TXT
+FIND "01/22/96" OUT\SHOWDATE.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO QUILLO.CMD SHOWDATE shows 01/22/96>> OUT\R.TXT
+IF EXIST "%TEMP%\quillo-env-*" ECHO a block file was left in TEMP>> OUT\R.TXT
+REM Without the wrapper DATEVAR cannot set CDATE: its error line, and on
+REM standard error how to use QUILLO.CMD.
+SET CDATE=
+QUILLO DATEVAR > OUT\PLAIN.TXT 2> OUT\HINT.TXT
+CALL EL PLAIN
+ECHO CDATE=[%CDATE%]>> OUT\R.TXT
+FIND "Error setting cDate variable!" OUT\PLAIN.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO the plain DATEVAR shows its error line>> OUT\R.TXT
+FIND "QUILLO.CMD" OUT\HINT.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO standard error names QUILLO.CMD>> OUT\R.TXT
+REM A read-only screen is refused with DOS error 5 before anything changes.
+ATTRIB +R LOGO.ANS
+QUILLO BBS LOGO > NUL 2> OUT\RO.TXT
+CALL EL READONLY
+FIND "01/22/96" LOGO.ANS > NUL
+IF ERRORLEVEL 1 ECHO the read-only LOGO.ANS is unchanged>> OUT\R.TXT
+FIND "cannot open LOGO.ANS" OUT\RO.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO standard error names the read-only file>> OUT\R.TXT
+ATTRIB -R LOGO.ANS
+QUILLO BBS LOGO > NUL
+CALL EL WRITABLE
+FIND "~01/22/96~" LOGO.ANS > NUL
+IF NOT ERRORLEVEL 1 ECHO the writable LOGO.ANS is stamped>> OUT\R.TXT
+REM A rename never replaces: DOYNAME onto an existing FD.022 fails.
+COPY FD.LOG FD.022 > NUL
+QUILLO DOYNAME FD.LOG > NUL
+CALL EL DOYNAME
+IF EXIST FD.LOG ECHO FD.LOG is still there>> OUT\R.TXT
+REM The usage and the version answer as a console program does.
+QUILLO /? > OUT\USAGE.TXT
+CALL EL USAGE
+FIND "Usage: quillo COMMAND" OUT\USAGE.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO the usage names the commands>> OUT\R.TXT
+QUILLO --version > OUT\VERSION.TXT
+CALL EL VERSION
+ECHO END>> OUT\R.TXT
