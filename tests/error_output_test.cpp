@@ -89,6 +89,7 @@ TEST(ErrorOutput, TheFileSystemGetsTheBytesAsTyped) {
 // On a terminal the screen shows the message: nothing goes to standard error.
 TEST(ErrorOutput, NothingIsCopiedWhenTheScreenIsSeen) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
   TmuxPane pane(std::string(QUILLO_BINARY) + " FOO 2>err.txt; echo \"rc=$?\"");
   ASSERT_TRUE(pane.Started());
   ASSERT_TRUE(pane.WaitFor("rc=99"));

@@ -51,6 +51,7 @@ TEST(Help, ToAPipeOrAFileItIsTheWholeTextWhateverTheInput) {
 // the end of the input quits at the pause it meets, without its prompt.
 TEST(Help, OnATerminalKeysFromAPipeAnswerThePauses) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
   struct Case {
     const char* keys;  // for printf
     int status;

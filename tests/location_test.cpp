@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/run_binary.h"
@@ -52,7 +53,12 @@ class Installed : public ::testing::Test {
     options.args = args;
     options.faketime = kMonday;
     options.directory = work_;
-    env.push_back("QUILLO_HOME=");  // empty counts as unset
+    // Empty counts as unset; a test's own value stands alone, as a
+    // variable given twice is read differently by different loaders.
+    const bool own_home = std::any_of(env.begin(), env.end(), [](const std::string& e) {
+      return e.rfind("QUILLO_HOME=", 0) == 0;
+    });
+    if (!own_home) env.push_back("QUILLO_HOME=");
     options.env = env;
     options.unprivileged = true;
     return RunQuillo(options);

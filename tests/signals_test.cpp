@@ -222,6 +222,7 @@ TEST(Signals, AContinuedCalendarSetsTheTerminalUpAgain) {
 // after one it cannot see (SIGSTOP).
 TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
   if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
   const std::vector<std::string> clock = FrozenClockEnv("1996-01-22 14:05:09");
   if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
@@ -341,9 +342,10 @@ constexpr char kFrozenAt[] = "1996-01-22 14:05:09";
 // Every signal that ends the program and can be held, the real-time ones
 // included.
 std::vector<int> HoldableSignals() {
-  std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                              SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGPIPE, SIGRTMIN, SIGRTMAX};
-  signals.push_back(SIGRTMIN + 5);
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,     SIGXCPU,
+                              SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGPIPE, SIGRTMIN + 5, SIGRTMIN};
+  // qemu-user has no host signal for the guest's highest real-time one.
+  if (!RunsUnderEmulator()) signals.push_back(SIGRTMAX);
   return signals;
 }
 
@@ -484,6 +486,9 @@ int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::st
 // ends the run removes it, a kill -9 too: no run leaves one behind.
 TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc from the program";
+  // The program forks its watcher there, and qemu-user hangs in fork() of
+  // a dynamically linked program.
+  if (RunsUnderEmulator()) GTEST_SKIP() << "qemu-user hangs in fork() of a dynamically linked program";
   const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
   if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
   std::string screen;

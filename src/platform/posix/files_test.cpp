@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
+#include "support/run_binary.h"
 #include "support/short_text.h"
 #include "support/temp_dir.h"
 
@@ -206,6 +207,8 @@ TEST_F(PosixFiles, AFailedPassInPlaceHoldsNoSignal) {
   ASSERT_EQ(host::StartInPlace(rewrite), 0);
   for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGIO, SIGPWR, SIGRTMIN,
                       SIGRTMAX}) {
+    // qemu-user keeps the guest's highest real-time signal for itself.
+    if (s == SIGRTMAX && RunsUnderEmulator()) continue;
     EXPECT_TRUE(Blocked(s)) << "signal " << s;
   }
   EXPECT_FALSE(Blocked(SIGBUS)) << "the mapping's faults must come through";
