@@ -63,6 +63,11 @@ COPY FD.LOG FD.022 > NUL
 QUILLO DOYNAME FD.LOG > NUL
 CALL EL DOYNAME
 IF EXIST FD.LOG ECHO FD.LOG is still there>> OUT\R.TXT
+REM A message after the alert tone also goes to standard error when the
+REM screen is not seen, and a typed name is shown upper-cased.
+QUILLO TEXT missing.txt > NUL 2> OUT\MISS.TXT
+FIND "quillo: Could not locate file: MISSING.TXT" OUT\MISS.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO standard error names the missing file>> OUT\R.TXT
 REM The usage and the version answer as a console program does.
 QUILLO /? > OUT\USAGE.TXT
 CALL EL USAGE
