@@ -107,17 +107,12 @@ void AppendUtf8(std::string& text, uint32_t c) {
   }
 }
 
-namespace {
-
-// The character that starts at `bytes` and its length in bytes; 0 for a
-// byte that starts no well-formed character (a cut, overlong or surrogate
-// form).
-size_t DecodeUtf8(const uint8_t* bytes, size_t count, uint32_t& c) {
+Utf8Status DecodeUtf8(const uint8_t* bytes, size_t count, uint32_t& c, size_t& length) {
   const uint8_t lead = bytes[0];
-  size_t length;
   if (lead < 0x80) {
     c = lead;
-    return 1;
+    length = 1;
+    return Utf8Status::kCharacter;
   }
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -129,20 +124,19 @@ size_t DecodeUtf8(const uint8_t* bytes, size_t count, uint32_t& c) {
     length = 4;
     c = lead & 0x07;
   } else {
-    return 0;
+    return Utf8Status::kInvalid;
   }
-  if (length > count) return 0;
   for (size_t i = 1; i < length; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    if (i >= count) return Utf8Status::kCut;
+    if ((bytes[i] & 0xC0) != 0x80) return Utf8Status::kInvalid;
     c = (c << 6) | (bytes[i] & 0x3F);
   }
+  // Overlong forms and surrogates are no characters.
   if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)) {
-    return 0;
+    return Utf8Status::kInvalid;
   }
-  return length;
+  return Utf8Status::kCharacter;
 }
-
-}  // namespace
 
 std::string Utf8ToCodePage(uint16_t code_page, const std::string& text) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -150,13 +144,14 @@ std::string Utf8ToCodePage(uint16_t code_page, const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     uint32_t c = 0;
-    const size_t length = DecodeUtf8(bytes + i, text.size() - i, c);
+    size_t length = 1;
+    const bool character = DecodeUtf8(bytes + i, text.size() - i, c, length) == Utf8Status::kCharacter;
     uint8_t byte = '?';
     // The glyphs of the control range would act as controls on the screen
     // (a bell, a line end) and in the log: they stay '?' too.
-    if (length == 0 || !UnicodeToCodePage(code_page, c, byte) || byte < 0x20) byte = '?';
+    if (!character || !UnicodeToCodePage(code_page, c, byte) || byte < 0x20) byte = '?';
     result += static_cast<char>(byte);
-    i += length == 0 ? 1 : length;
+    i += character ? length : 1;
   }
   return result;
 }

@@ -225,30 +225,12 @@ DecodedInput Ss3(const uint8_t* bytes, size_t count, bool more_may_come, bool al
 
 // A UTF-8 character, as the byte of the code page that shows it.
 DecodedInput Text(const uint8_t* bytes, size_t count, bool more_may_come, uint16_t code_page) {
-  const uint8_t lead = bytes[0];
-  size_t length;
-  uint32_t c;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
-    return Ignored(1);
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= count) return more_may_come ? Incomplete() : Ignored(1);
-    if ((bytes[i] & 0xC0) != 0x80) return Ignored(1);
-    c = (c << 6) | (bytes[i] & 0x3F);
-  }
-  // Overlong forms and surrogates are no characters.
-  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-      (c >= 0xD800 && c <= 0xDFFF)) {
-    return Ignored(1);
+  uint32_t c = 0;
+  size_t length = 1;
+  switch (DecodeUtf8(bytes, count, c, length)) {
+    case Utf8Status::kCharacter: break;
+    case Utf8Status::kCut: return more_may_come ? Incomplete() : Ignored(1);
+    case Utf8Status::kInvalid: return Ignored(1);
   }
   uint8_t byte;
   if (!UnicodeToCodePage(code_page, c, byte)) return Ignored(length);
