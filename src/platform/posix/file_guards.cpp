@@ -16,39 +16,17 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
 
 namespace {
 
-// The signals whose default action ends the process, but for the
-// processor's faults, which cannot wait (the mapping of fields written in
-// place turns SIGBUS into a failing write), and SIGKILL, which nothing can hold. Real-time
-// signals are added where they are used.
-constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
-    SIGVTALRM, SIGPROF,
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
-
+// The ending signals that wait while a file is switched or patched: all
+// but the processor's faults and SIGKILL.
 template <typename Action>
 void ForEachEndingSignal(Action action) {
-  for (const int signal_number : kEndingSignals) action(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) action(signal_number);
+  posix_signals::ForEachEndingSignal(false, action);
 }
 
 // A named new file is removed by any signal that ends the run while it

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/video.h"
 
@@ -59,30 +60,6 @@ volatile sig_atomic_t resume_drawn = 0;
 // comes just before the wait begins would not interrupt it.
 int wake_pipe[2] = {-1, -1};
 struct sigaction previous_actions[NSIG];
-
-// Signals whose default action ends the process (real-time signals are
-// added when the handlers are installed). The processor's faults are
-// among them: a crash should not leave the keyboard raw either.
-constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGSYS,
-#ifdef SIGIO
-    SIGIO,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
 
 bool IsProcessorFault(int signal_number) {
   return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL || signal_number == SIGFPE;
@@ -293,8 +270,8 @@ void CatchEndingSignal(int signal_number) {
 
 void CatchSignals() {
   UseSignalStack();
-  for (const int s : kEndingSignals) CatchEndingSignal(s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) CatchEndingSignal(s);
+  // The faults too: a crash should not leave the keyboard raw either.
+  posix_signals::ForEachEndingSignal(true, CatchEndingSignal);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
