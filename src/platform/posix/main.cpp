@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +22,14 @@ namespace {
 // (this runs before every static constructor of the program). An output
 // is opened read-only there, so that writing to it fails as it failed on
 // the closed stream: a transcript nobody can get is still no success.
+// One poll, asking for no events, tells all three apart (POLLNVAL marks a
+// closed one); should it fail, each is asked on its own.
 __attribute__((constructor(101))) void FillClosedStandardStreams() {
+  struct pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  const bool polled = poll(streams, 3, 0) >= 0;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const bool closed = polled ? (streams[fd].revents & POLLNVAL) != 0 : fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (!closed) continue;
     const int opened = open("/dev/null", O_RDONLY | O_NOCTTY);
     // The lowest free descriptor is this one; without /dev/null (a bare
     // chroot) nothing can take its place safely, so the run stops. A
