@@ -129,26 +129,43 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Opens a regular file of the exact host path. O_NONBLOCK keeps a FIFO or a
-// device from holding the run up; nothing but a regular file is a DOS file.
-int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
-  if (flags & O_CREAT) {
-    std::string dir;
-    if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
-  }
+// The descriptor's status flags set to those it was opened with, without
+// the O_NONBLOCK that guarded the open: they are known, so they need not
+// be read first (the access mode and the flags of the open itself are not
+// status flags, and setting them changes nothing).
+void ClearNonBlocking(int fd, int open_flags) { fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK); }
+
+// Opens the exact host path, or gives -1 with errno. O_NONBLOCK keeps a
+// FIFO or a device from holding the run up.
+int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
   int fd;
   do {
     fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failed(verb, path, errno);
+  return fd;
+}
+
+// Takes an opened descriptor as a DOS file: nothing but a regular file is one.
+int AcceptRegular(int fd, int flags, const std::string& path, const char* verb, host::FileHandle& handle) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     NoteFileFailure(verb, path, S_ISDIR(st.st_mode) ? EISDIR : EPERM);  // no DOS file
     return kAccessDenied;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ClearNonBlocking(fd, flags);
   return Opened(fd, verb, path, handle);
+}
+
+// Opens a regular file of the exact host path.
+int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
+  if (flags & O_CREAT) {
+    std::string dir;
+    if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
+  }
+  const int fd = OpenDescriptor(path, flags, mode);
+  if (fd < 0) return Failed(verb, path, errno);
+  return AcceptRegular(fd, flags, path, verb, handle);
 }
 
 // The most symbolic links followed for one name, as the kernel allows.
@@ -338,7 +355,19 @@ ShortString DiskName(const ShortString& name) {
   return ShortString::FromBytes(path.data(), static_cast<int>(path.size()));
 }
 
-int OpenRead(const ShortString& name, FileHandle& handle) { return Open(name, O_RDONLY, 0, "open", handle); }
+// The name as typed goes first, as Resolve takes it, but is opened
+// straight away instead of being looked at first: the parts are looked up
+// without regard to case only when it cannot be opened.
+int OpenRead(const ShortString& name, FileHandle& handle) {
+  NoteFileOperation();
+  const std::string typed = HostPath(name);
+  const int fd = OpenDescriptor(typed, O_RDONLY, 0);
+  if (fd >= 0) return AcceptRegular(fd, O_RDONLY, typed, "open", handle);
+  const int error = errno;
+  const std::string path = Resolve(typed);
+  if (path == typed) return Failed("open", path, error);
+  return OpenPath(path, O_RDONLY, 0, "open", handle);
+}
 
 int OpenAppend(const ShortString& name, FileHandle& handle) {
   NoteFileOperation();
@@ -355,7 +384,7 @@ int OpenAppend(const ShortString& name, FileHandle& handle) {
     close(fd);
     return Failed("open", path, S_ISDIR(st.st_mode) ? EISDIR : EPERM);  // no DOS file
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ClearNonBlocking(fd, O_WRONLY | O_APPEND);  // as OpenAppendOwnLinks opened it
   return Opened(fd, "open", path, handle);
 }
 
