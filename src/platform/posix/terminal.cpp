@@ -32,6 +32,9 @@ constexpr int kRestoreWaits = 25;
 constexpr int kRestoreWaitMs = 20;
 
 bool stdout_terminal = false;
+// Standard input is asked the first time keys or the terminal's restore
+// need it (StdinKnown): a run that only prints never asks.
+bool stdin_known = false;
 bool stdin_terminal = false;
 // Where the screen is drawn: standard output, the controlling terminal,
 // or nowhere (-1) while the screen is not shown.
@@ -316,6 +319,7 @@ void ArmRestore() {
   static bool armed = false;
   if (armed) return;
   armed = true;
+  StdinIsTerminal();  // the handlers read what it found
   CatchSignals();
   std::atexit(RestoreAtExit);
 }
@@ -333,8 +337,7 @@ void StartDrawing(int fd) {
 
 void StartTerminal() {
   stdout_terminal = isatty(STDOUT_FILENO) == 1;
-  stdin_terminal = isatty(STDIN_FILENO) == 1;
-  if (stdin_terminal) have_saved_modes = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+  stdin_known = false;
   // A terminal smaller than the PC screen gets the transcript instead of
   // a clipped picture; so does one whose type does not say it can show
   // one (an editor's shell buffer with TERM=dumb).
@@ -349,7 +352,7 @@ void StartTerminal() {
 int RedrawWakeFd() { return wake_pipe[0]; }
 
 void DrawForPerson() {
-  if (draw_fd >= 0 || !stdin_terminal || !TerminalTypeProblem().empty()) return;
+  if (draw_fd >= 0 || !StdinIsTerminal() || !TerminalTypeProblem().empty()) return;
   if (stdout_terminal) {
     StartDrawing(STDOUT_FILENO);
     return;
@@ -363,7 +366,16 @@ void DrawForPerson() {
 }
 
 bool StdoutIsTerminal() { return stdout_terminal; }
-bool StdinIsTerminal() { return stdin_terminal; }
+// The modes are those standard input had when first asked; the program
+// has changed nothing on it before.
+bool StdinIsTerminal() {
+  if (!stdin_known) {
+    stdin_known = true;
+    stdin_terminal = tcgetattr(STDIN_FILENO, &saved_modes) == 0;  // as isatty asks
+    have_saved_modes = stdin_terminal;
+  }
+  return stdin_terminal;
+}
 bool HasDrawTerminal() { return draw_fd >= 0; }
 bool DrawsOnStdout() { return draw_fd == STDOUT_FILENO; }
 
@@ -388,7 +400,7 @@ void TerminalSize(int& columns, int& rows) {
 }
 
 void EnterRawMode() {
-  if (!stdin_terminal || !have_saved_modes || raw_mode) return;
+  if (!StdinIsTerminal() || !have_saved_modes || raw_mode) return;
   ArmRestore();
   ChooseTerminalCharset();
   struct termios& raw = raw_modes;
@@ -405,7 +417,7 @@ void EnterRawMode() {
 }
 
 void SetMouseReporting(bool on) {
-  if (!stdin_terminal || draw_fd < 0 || (mouse_reporting != 0) == on) return;
+  if (!StdinIsTerminal() || draw_fd < 0 || (mouse_reporting != 0) == on) return;
   mouse_reporting = on ? 1 : 0;
   WriteToTerminal(on ? kMouseOn : kMouseOff);
 }
