@@ -65,13 +65,15 @@ void ShowNotice(Screen& s, int columns, int rows) {
 
 // Gives 0, or the error of the write that failed. A reader that has gone
 // gives EPIPE here instead of ending the program, so that the rest of its
-// end (the shell's block, the error line) still happens.
+// end (the shell's block, the error line) still happens: SIGPIPE stays
+// ignored for that rest, since the transcript is the last output but for
+// those, and nothing is started after it that could inherit the ignore.
 int WriteAllToStdout(const std::string& text) {
-  struct sigaction ignore, before;
+  struct sigaction ignore;
   std::memset(&ignore, 0, sizeof ignore);
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &before);
+  sigaction(SIGPIPE, &ignore, nullptr);
   int failure = 0;
   const char* p = text.data();
   size_t left = text.size();
@@ -85,7 +87,6 @@ int WriteAllToStdout(const std::string& text) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  sigaction(SIGPIPE, &before, nullptr);
   return failure;
 }
 
