@@ -21,8 +21,11 @@ namespace {
 
 constexpr char kShellEnvVariable[] = "QUILLO_SHELL_ENV";
 
-// The file the shell's block came from; empty when there is none.
+// The file the shell's block came from; empty when there is none. And
+// the file a write-back replaces, the one a symbolic link led to when the
+// block was read (worked out once: the walk costs a call a part).
 std::string g_shell_path;
+std::string g_shell_target;
 
 // The whole file, when it is a regular file that fits an environment
 // block; anything else counts as a file that cannot be read.
@@ -91,8 +94,7 @@ bool WriteInPlace(const std::string& path, const std::vector<uint8_t>& bytes) {
 // symbolic link stays a link to the file. The file is a short-lived
 // exchange with the shell function, read right after the run, so it is
 // not forced to the disk.
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string target = ReplaceTarget(path);
+bool ReplaceFile(const std::string& target, const std::vector<uint8_t>& bytes) {
   if (WriteInPlace(target, bytes)) return true;
   // A file the user may not write is not replaced either, though the
   // directory would take a new one.
@@ -105,11 +107,11 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 // directory the program may not write to counts as one that cannot be read.
 bool ReadShellBlock(std::vector<uint8_t>& bytes) {
   const char* path = std::getenv(kShellEnvVariable);
-  if (path == nullptr || *path == '\0' || !ReadShellFile(path, bytes) ||
-      access((DirectoryOf(ReplaceTarget(path)) + ".").c_str(), W_OK) != 0) {
-    return false;
-  }
+  if (path == nullptr || *path == '\0' || !ReadShellFile(path, bytes)) return false;
+  const std::string target = ReplaceTarget(path);
+  if (access((DirectoryOf(target) + ".").c_str(), W_OK) != 0) return false;
   g_shell_path = path;
+  g_shell_target = target;
   return true;
 }
 
@@ -117,13 +119,14 @@ bool ReadShellBlock(std::vector<uint8_t>& bytes) {
 
 void StartMemoryImage() {
   g_shell_path.clear();
+  g_shell_target.clear();
   StartMemoryImageFrom(ReadShellBlock);
 }
 
 bool FinishMemoryImage() {
   std::vector<uint8_t> block;
   if (!ShellBlockChanged(block)) return true;
-  if (!ReplaceFile(g_shell_path, block)) {
+  if (!ReplaceFile(g_shell_target, block)) {
     std::fprintf(stderr, "quillo: cannot write the shell's environment file %s: %s\n", g_shell_path.c_str(),
                  std::strerror(errno));
     return false;
