@@ -44,4 +44,10 @@ void ForEachEndingSignal(bool and_faults, Action action) {
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) action(signal_number);
 }
 
+// A table of the actions before ours, one a signal, made the first time a
+// run installs handlers. It lives on the heap rather than in static data,
+// where its size would spread the small variables every run touches over
+// more pages, a page fault each at start-up.
+inline struct sigaction* NewActionTable() { return new struct sigaction[NSIG](); }
+
 }  // namespace posix_signals

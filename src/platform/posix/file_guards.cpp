@@ -35,7 +35,7 @@ void ForEachEndingSignal(Action action) {
 // default end).
 volatile sig_atomic_t GuardedDirectory = -1;
 char GuardedName[NAME_MAX + 1];
-struct sigaction ActionsBeforeGuard[NSIG];
+struct sigaction* ActionsBeforeGuard = nullptr;  // made by the first guard
 bool GuardInstalled[NSIG];
 
 void OnSignalWithTemporary(int signal_number, siginfo_t* info, void* context) {
@@ -124,6 +124,7 @@ void GuardTemporary(int directory_fd, const std::string& name) {
   std::memcpy(GuardedName, name.c_str(), name.size() + 1);
   GuardedDirectory = directory_fd;
   StartWatcher(directory_fd, GuardedName);
+  if (ActionsBeforeGuard == nullptr) ActionsBeforeGuard = posix_signals::NewActionTable();
   ForEachEndingSignal([](int signal_number) {
     struct sigaction before;
     // A signal the caller ignores stays ignored.

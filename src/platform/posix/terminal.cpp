@@ -62,7 +62,7 @@ volatile sig_atomic_t resume_drawn = 0;
 // A byte here wakes a wait for keys when a redraw is wanted: a signal that
 // comes just before the wait begins would not interrupt it.
 int wake_pipe[2] = {-1, -1};
-struct sigaction previous_actions[NSIG];
+struct sigaction* previous_actions = nullptr;  // made by CatchSignals
 
 bool IsProcessorFault(int signal_number) {
   return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGILL || signal_number == SIGFPE;
@@ -241,14 +241,17 @@ void RestoreAtExit() { PutModesBack(false); }
 // A stack of its own for the signal handlers, so that even a stack
 // overflow puts the terminal back; kept when one is set up already (a
 // sanitizer's).
+// It is taken from the heap, only here, for the reason the action tables
+// are (NewActionTable).
 void UseSignalStack() {
-  static char stack[64 * 1024];
+  constexpr size_t kStackBytes = 64 * 1024;
   stack_t current;
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  static char* const stack = new char[kStackBytes];
   stack_t ours;
   std::memset(&ours, 0, sizeof ours);
   ours.ss_sp = stack;
-  ours.ss_size = sizeof stack;
+  ours.ss_size = kStackBytes;
   sigaltstack(&ours, nullptr);
 }
 
@@ -273,6 +276,7 @@ void CatchEndingSignal(int signal_number) {
 
 void CatchSignals() {
   UseSignalStack();
+  if (previous_actions == nullptr) previous_actions = posix_signals::NewActionTable();
   // The faults too: a crash should not leave the keyboard raw either.
   posix_signals::ForEachEndingSignal(true, CatchEndingSignal);
   struct sigaction action;
