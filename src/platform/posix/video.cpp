@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,17 @@ struct Screen {
   bool cursor_visible = true;
   uint16_t code_page = 437;
   std::vector<std::string> scrolled;
-  TerminalPicture picture;
+  // What the terminal shows, made when the screen is first drawn: a run
+  // that never draws never touches its pages.
+  std::unique_ptr<TerminalPicture> shown;
+  TerminalPicture& picture() {
+    if (!shown) shown.reset(new TerminalPicture);
+    return *shown;
+  }
+  // The next frame clears the terminal and draws everything.
+  void ForgetPicture() {
+    if (shown) shown->valid = false;
+  }
   // The terminal is too small and shows the notice, for this size.
   bool notice_shown = false;
   int notice_columns = 0, notice_rows = 0;
@@ -58,7 +69,7 @@ void ShowNotice(Screen& s, int columns, int rows) {
   s.notice_shown = true;
   s.notice_columns = columns;
   s.notice_rows = rows;
-  s.picture.valid = false;
+  s.ForgetPicture();
   // Should the program end now, the notice goes with it.
   NoteTerminalDrawn(kClearTerminal);
 }
@@ -104,7 +115,7 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
   s.cursor_visible = cursor_visible;
   if (!HasDrawTerminal()) return;
   if (TakeRedrawWanted()) {
-    s.picture.valid = false;
+    s.ForgetPicture();
     s.notice_shown = false;
   }
   int columns, rows;
@@ -114,11 +125,12 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
     return;
   }
   s.notice_shown = false;
-  const std::string frame = RenderFrame(s.picture, s.cells, cursor_column, cursor_row, cursor_visible,
-                                        s.code_page, Monochrome(), columns, rows, TerminalAppend());
+  TerminalPicture& picture = s.picture();
+  const std::string frame = RenderFrame(picture, s.cells, cursor_column, cursor_row, cursor_visible, s.code_page,
+                                        Monochrome(), columns, rows, TerminalAppend());
   if (frame.empty()) return;
   WriteToTerminal(frame);
-  NoteTerminalDrawn(CursorTo(s.picture.cursor_column, s.picture.cursor_row), CursorBelowPicture(s.picture));
+  NoteTerminalDrawn(CursorTo(picture.cursor_column, picture.cursor_row), CursorBelowPicture(picture));
 }
 
 void RowScrolledOff(const Cell* row) { TheScreen().scrolled.push_back(RowText(row, TheScreen().code_page)); }
@@ -135,7 +147,7 @@ void ShowScreenLive() {
   DrawForPerson();
   if (!HasDrawTerminal()) return;
   Screen& s = TheScreen();
-  s.picture.valid = false;
+  s.ForgetPicture();
   ShowScreen(s.cells, s.cursor_column, s.cursor_row, s.cursor_visible);
 }
 
@@ -149,7 +161,7 @@ bool CanPause() { return DrawsOnStdout() || PausesForced(); }
 void RedrawIfNeeded() {
   if (!TakeRedrawWanted() || !HasDrawTerminal()) return;
   Screen& s = TheScreen();
-  s.picture.valid = false;
+  s.ForgetPicture();
   s.notice_shown = false;
   host::ShowScreen(s.cells, s.cursor_column, s.cursor_row, s.cursor_visible);
 }
