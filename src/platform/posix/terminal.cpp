@@ -33,7 +33,7 @@ constexpr int kRestoreWaitMs = 20;
 
 bool stdout_terminal = false;
 // Standard input is asked the first time keys or the terminal's restore
-// need it (StdinKnown): a run that only prints never asks.
+// need it (StdinIsTerminal): a run that only prints never asks.
 bool stdin_known = false;
 bool stdin_terminal = false;
 // Where the screen is drawn: standard output, the controlling terminal,
@@ -240,9 +240,8 @@ void RestoreAtExit() { PutModesBack(false); }
 
 // A stack of its own for the signal handlers, so that even a stack
 // overflow puts the terminal back; kept when one is set up already (a
-// sanitizer's).
-// It is taken from the heap, only here, for the reason the action tables
-// are (NewActionTable).
+// sanitizer's). It is taken from the heap, and only here, for the reason
+// the action tables are (NewActionTable).
 void UseSignalStack() {
   constexpr size_t kStackBytes = 64 * 1024;
   stack_t current;
