@@ -4,6 +4,8 @@
 // the transcript and the exit code as they were. Arguments are shown and
 // logged in the screen's code page, upper-cased.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -22,8 +24,32 @@ struct Case {
   int status;
 };
 
+// The hint names the shell integration that belongs to the program: the
+// one in the source tree when the build directory lies in it, else the
+// configured install's. Its path (quoted as a shell word where it needs
+// it) is replaced by "SCRIPT" once it is checked.
+std::string WithScriptNamed(const std::string& err) {
+  const std::string lead = "source the shell integration first: . ";
+  const size_t at = err.find(lead);
+  if (at == std::string::npos) return err;
+  const size_t from = at + lead.size();
+  const size_t end = err.find('\n', from);
+  std::string path = err.substr(from, end - from);
+  if (path.size() >= 2 && path.front() == '\'' && path.back() == '\'') path = path.substr(1, path.size() - 2);
+  // The program looks beside itself, as a build directory in the source
+  // tree (build/) finds shell/.
+  const std::string binary = QUILLO_BINARY;
+  char beside[PATH_MAX];
+  if (realpath((binary.substr(0, binary.rfind('/')) + "/../shell/quillo.sh").c_str(), beside) != nullptr) {
+    EXPECT_EQ(path, beside);
+  } else {
+    EXPECT_TRUE(path.ends_with("/share/quillo/quillo.sh")) << path;
+  }
+  return err.substr(0, from) + "SCRIPT" + err.substr(end);
+}
+
 TEST(ErrorOutput, MessagesAfterTheAlertToneAreCopiedToStandardError) {
-  const std::string script = QUILLO_SOURCE_DIR "/shell/quillo.sh";
+  const std::string script = "SCRIPT";
   const Case cases[] = {
       {{"FOO"}, {}, "quillo: Invalid Command: [ FOO ]  ? for HELP\n", 99},
       {{"bär"}, {}, "quillo: Invalid Command: [ BÄR ]  ? for HELP\n", 99},
@@ -57,7 +83,7 @@ TEST(ErrorOutput, MessagesAfterTheAlertToneAreCopiedToStandardError) {
     options.directory = dir;
     options.faketime = "1996-01-22 14:05:09";
     const RunResult result = RunQuillo(options);
-    EXPECT_EQ(result.err, c.err) << c.args[0];
+    EXPECT_EQ(WithScriptNamed(result.err), c.err) << c.args[0];
     EXPECT_EQ(result.status, c.status) << c.args[0];
   }
 }
