@@ -9,14 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/input_queue.h"
 #include "platform/input.h"
-#include "platform/common/key_decoder.h"
 #include "platform/posix/posix_internal.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kEscScan = 0x01;
 // How long a terminal may take to send the rest of an escape sequence (or
 // the key after ESC that makes it an Alt key) before a lone ESC counts as
 // the ESC key: long enough for an ssh link, short enough not to be felt.
@@ -41,11 +39,7 @@ int EscapeWaitMs() {
 
 struct Input {
   bool from_stdin = false;
-  std::string pending;  // read, not yet decoded
-  bool ended = true;    // no more bytes will come
-  bool have_event = false;
-  host::InputEvent event{};
-  uint8_t shift_state = 0;
+  InputQueue queue;
 };
 
 Input& State() {
@@ -57,8 +51,8 @@ Input& State() {
 // them); false when none came.
 bool Fetch(int timeout_ms) {
   Input& in = State();
-  if (in.ended || !in.from_stdin) {
-    in.ended = true;
+  if (in.queue.ended || !in.from_stdin) {
+    in.queue.ended = true;
     return false;
   }
   // The terminal may want a redraw (a resize, Ctrl-Z) while we wait.
@@ -75,7 +69,7 @@ bool Fetch(int timeout_ms) {
   }
   if (ready == 0) return false;
   if (ready < 0) {
-    in.ended = true;
+    in.queue.ended = true;
     return false;
   }
   char buffer[256];
@@ -84,47 +78,27 @@ bool Fetch(int timeout_ms) {
     n = read(STDIN_FILENO, buffer, sizeof buffer);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
-    in.ended = true;
+    in.queue.ended = true;
     return false;
   }
   // A terminal types in its own character set; a pipe or a file gives UTF-8.
   if (StdinIsTerminal()) {
-    in.pending += TerminalBytesToUtf8(buffer, static_cast<size_t>(n));
+    in.queue.pending += TerminalBytesToUtf8(buffer, static_cast<size_t>(n));
   } else {
-    in.pending.append(buffer, static_cast<size_t>(n));
+    in.queue.pending.append(buffer, static_cast<size_t>(n));
   }
   return true;
 }
 
-bool IsEscape(const host::InputEvent& event) {
-  return event.kind == host::InputKind::kKey && event.character == kEsc;
-}
+// A terminal sends a sequence in one burst; from a pipe or a file the
+// bytes already there decide.
+int SequenceWaitMs() { return StdinIsTerminal() ? EscapeWaitMs() : 0; }
 
-// The next event; with `wait` false only from bytes that are there now.
-bool NextEvent(bool wait, host::InputEvent& event) {
-  Input& in = State();
-  // A terminal sends a sequence in one burst; from a pipe or a file the
-  // bytes already there decide.
-  const int escape_wait = StdinIsTerminal() ? EscapeWaitMs() : 0;
-  for (;;) {
-    if (in.pending.empty() && !Fetch(wait ? -1 : 0)) return false;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(in.pending.data());
-    DecodedInput d = DecodeInput(bytes, in.pending.size(), !in.ended, ActiveCodePage());
-    if (d.status == DecodeStatus::kIncomplete) {
-      if (Fetch(escape_wait)) continue;
-      d = DecodeInput(bytes, in.pending.size(), false, ActiveCodePage());
-    }
-    in.pending.erase(0, d.length);
-    // While a terminal too small for the screen shows the notice, a person
-    // cannot see what a key would do: only ESC, which leaves, counts.
-    if (d.status == DecodeStatus::kEvent && StdinIsTerminal() && ScreenHidden() && !IsEscape(d.event)) continue;
-    if (d.status == DecodeStatus::kEvent) {
-      event = d.event;
-      in.shift_state = d.shift_state;
-      return true;
-    }
-  }
-}
+// While a terminal too small for the screen shows the notice, a person
+// cannot see what a key would do.
+bool OnlyEscape() { return StdinIsTerminal() && ScreenHidden(); }
+
+constexpr InputSource kSource = {Fetch, SequenceWaitMs, OnlyEscape, false};
 
 }  // namespace
 
@@ -132,13 +106,13 @@ void UseStdinForInput() {
   Input& in = State();
   in = Input{};
   in.from_stdin = true;
-  in.ended = false;
+  in.queue.ended = false;
 }
 
 void UseBytesForInput(const std::string& bytes) {
   Input& in = State();
   in = Input{};
-  in.pending = bytes;
+  in.queue.pending = bytes;
 }
 
 namespace host {
@@ -150,27 +124,15 @@ bool InputWaiting() {
   Input& in = State();
   if (in.from_stdin && !StdinIsTerminal()) return false;
   EnterRawMode();
-  if (!in.have_event) in.have_event = NextEvent(false, in.event);
-  return in.have_event;
+  return QueuedEventWaiting(in.queue, kSource, ActiveCodePage());
 }
 
 void ReadInput(InputEvent& event) {
-  Input& in = State();
   EnterRawMode();
-  if (in.have_event) {
-    event = in.event;
-    in.have_event = false;
-    return;
-  }
-  if (NextEvent(true, event)) return;
-  event = InputEvent{};
-  event.kind = InputKind::kKey;
-  event.scan_code = kEscScan;
-  event.character = kEsc;
-  in.shift_state = 0;
+  ReadQueuedEvent(State().queue, kSource, ActiveCodePage(), event);
 }
 
-uint8_t ShiftState() { return State().shift_state; }
+uint8_t ShiftState() { return State().queue.shift_state; }
 
 // Mouse reports are decoded from any input; the terminal is asked for them
 // only while the pointer is shown.

@@ -6,22 +6,16 @@
 #include <string>
 
 #include "platform/common/code_page.h"
-#include "platform/common/key_decoder.h"
+#include "platform/common/input_queue.h"
 #include "platform/input.h"
 #include "platform/windows/windows_internal.h"
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kEscScan = 0x01;
 
 struct Input {
   bool from_stdin = false;
-  std::string pending;  // read, not yet decoded
-  bool ended = true;
-  bool have_event = false;
-  host::InputEvent event{};
-  uint8_t shift_state = 0;
+  InputQueue queue;
   DWORD buttons = 0;  // the mouse buttons down at the last mouse event
 };
 
@@ -108,12 +102,13 @@ std::string MouseSequence(const MOUSE_EVENT_RECORD& mouse, SHORT left, SHORT top
   return s;
 }
 
-// Adds what the console or the file has; `wait` false: only what is there
-// now. False when nothing came.
-bool Fetch(bool wait) {
+// Adds what the console or the file has; a timeout of 0: only what is
+// there now, any other: wait for it. False when nothing came.
+bool Fetch(int timeout_ms) {
   Input& in = State();
-  if (in.ended || !in.from_stdin) {
-    in.ended = true;
+  const bool wait = timeout_ms != 0;
+  if (in.queue.ended || !in.from_stdin) {
+    in.queue.ended = true;
     return false;
   }
   const HANDLE handle = StdinHandle();
@@ -122,10 +117,10 @@ bool Fetch(bool wait) {
     char buffer[256];
     DWORD got = 0;
     if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr) || got == 0) {
-      in.ended = true;
+      in.queue.ended = true;
       return false;
     }
-    in.pending.append(buffer, got);
+    in.queue.pending.append(buffer, got);
     return true;
   }
   for (;;) {
@@ -133,7 +128,7 @@ bool Fetch(bool wait) {
     if (!wait && (!GetNumberOfConsoleInputEvents(handle, &count) || count == 0)) return false;
     INPUT_RECORD record;
     if (!ReadConsoleInputW(handle, &record, 1, &count) || count == 0) {
-      in.ended = true;
+      in.queue.ended = true;
       return false;
     }
     std::string bytes;
@@ -149,35 +144,19 @@ bool Fetch(bool wait) {
       bytes = MouseSequence(record.Event.MouseEvent, left, top);
     }
     if (bytes.empty()) continue;
-    in.pending += bytes;
+    in.queue.pending += bytes;
     return true;
   }
 }
 
-bool NextEvent(bool wait, host::InputEvent& event) {
-  Input& in = State();
-  for (;;) {
-    if (in.pending.empty() && !Fetch(wait)) return false;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(in.pending.data());
-    // A console event comes whole; from a file the bytes there decide.
-    const bool more = !StdinIsConsole() && !in.ended;
-    DecodedInput d = DecodeInput(bytes, in.pending.size(), more, ActiveCodePage());
-    if (d.status == DecodeStatus::kIncomplete) {
-      if (Fetch(true)) continue;
-      d = DecodeInput(bytes, in.pending.size(), false, ActiveCodePage());
-    }
-    in.pending.erase(0, d.length);
-    // While the window is too small for the screen only ESC counts.
-    if (d.status == DecodeStatus::kEvent && StdinIsConsole() && ScreenHidden() && d.event.character != kEsc) {
-      continue;
-    }
-    if (d.status == DecodeStatus::kEvent) {
-      event = d.event;
-      in.shift_state = d.shift_state;
-      return true;
-    }
-  }
-}
+// A file's bytes may end in a cut sequence whose rest is still to be read.
+int SequenceWaitMs() { return -1; }
+
+// While the window is too small for the screen only ESC counts.
+bool OnlyEscape() { return StdinIsConsole() && ScreenHidden(); }
+
+// A console event comes whole; from a file the bytes there decide.
+InputSource Source() { return {Fetch, SequenceWaitMs, OnlyEscape, StdinIsConsole()}; }
 
 }  // namespace
 
@@ -185,7 +164,7 @@ void UseStdinForInput() {
   Input& in = State();
   in = Input{};
   in.from_stdin = true;
-  in.ended = StdinHandle() == INVALID_HANDLE_VALUE || StdinHandle() == nullptr;
+  in.queue.ended = StdinHandle() == INVALID_HANDLE_VALUE || StdinHandle() == nullptr;
 }
 
 namespace host {
@@ -195,27 +174,15 @@ bool InputWaiting() {
   Input& in = State();
   if (!StdinIsConsole()) return false;
   EnterRawInput();
-  if (!in.have_event) in.have_event = NextEvent(false, in.event);
-  return in.have_event;
+  return QueuedEventWaiting(in.queue, Source(), ActiveCodePage());
 }
 
 void ReadInput(InputEvent& event) {
-  Input& in = State();
   EnterRawInput();
-  if (in.have_event) {
-    event = in.event;
-    in.have_event = false;
-    return;
-  }
-  if (NextEvent(true, event)) return;
-  event = InputEvent{};
-  event.kind = InputKind::kKey;
-  event.scan_code = kEscScan;
-  event.character = kEsc;
-  in.shift_state = 0;
+  ReadQueuedEvent(State().queue, Source(), ActiveCodePage(), event);
 }
 
-uint8_t ShiftState() { return State().shift_state; }
+uint8_t ShiftState() { return State().queue.shift_state; }
 
 bool MousePresent() { return true; }
 
