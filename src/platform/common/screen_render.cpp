@@ -1,6 +1,8 @@
 // Drawing the PC screen on an ANSI/VT terminal and writing it as text.
 #include "platform/common/screen_render.h"
 
+#include <cstring>
+
 #include "platform/common/code_page.h"
 
 namespace {
@@ -176,4 +178,15 @@ std::string RenderNotice(int columns, int rows) {
   int row = 1;
   for (const std::string& line : NoticeLines(columns, rows)) out += CursorTo(1, row++) + line;
   return out;
+}
+
+PcScreen::PcScreen() {
+  for (host::Cell& cell : cells) cell = host::Cell{' ', kStartAttribute};
+}
+
+void PcScreen::Keep(const host::Cell* shown, int column, int row, bool visible) {
+  if (shown != cells) std::memcpy(cells, shown, sizeof cells);
+  cursor_column = column;
+  cursor_row = row;
+  cursor_visible = visible;
 }

@@ -10,6 +10,8 @@
 #include "platform/video.h"
 
 constexpr int kScreenCells = host::kScreenColumns * host::kScreenRows;
+// Light grey on black, the attribute the PC's screen starts with.
+constexpr uint8_t kStartAttribute = 0x07;
 
 // One row as UTF-8 with its trailing blanks removed.
 std::string RowText(const host::Cell* row, uint16_t code_page);
@@ -17,6 +19,26 @@ std::string RowText(const host::Cell* row, uint16_t code_page);
 // holds a non-blank character.
 std::vector<std::string> TranscriptRows(const std::vector<std::string>& scrolled, const host::Cell* cells,
                                         uint16_t code_page);
+
+// The PC screen as a host keeps it: the cells, the cursor, the code page of
+// the character bytes and the rows that scrolled off the top, for the
+// transcript. It starts blank, in the start-up attribute.
+struct PcScreen {
+  host::Cell cells[kScreenCells];
+  int cursor_column = 1;
+  int cursor_row = 1;
+  bool cursor_visible = true;
+  uint16_t code_page = 437;
+  std::vector<std::string> scrolled;
+
+  PcScreen();
+  // What the toolkit shows now (host::ShowScreen).
+  void Keep(const host::Cell* shown, int column, int row, bool visible);
+  void ScrolledOff(const host::Cell* row) { scrolled.push_back(RowText(row, code_page)); }
+  // 866 while the country is Russia, 437 otherwise.
+  void UseCodePage(uint16_t page) { code_page = page == 866 ? 866 : 437; }
+  std::vector<std::string> Transcript() const { return TranscriptRows(scrolled, cells, code_page); }
+};
 
 // What the terminal shows now, as far as the mirror knows.
 struct TerminalPicture {

@@ -20,17 +20,10 @@
 
 namespace {
 
-constexpr uint8_t kStartAttribute = 0x07;
 constexpr char kCannotWrite[] = "quillo: cannot write to standard output: ";
 constexpr char kNeedsScreen[] = "quillo: the calendar needs a screen terminal: ";
 
-struct Screen {
-  host::Cell cells[kScreenCells];
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = true;
-  uint16_t code_page = 437;
-  std::vector<std::string> scrolled;
+struct Screen : PcScreen {
   // What the terminal shows, made when the screen is first drawn: a run
   // that never draws never touches its pages.
   std::unique_ptr<TerminalPicture> shown;
@@ -48,11 +41,7 @@ struct Screen {
 };
 
 Screen& TheScreen() {
-  static Screen* screen = [] {
-    Screen* s = new Screen;
-    for (host::Cell& cell : s->cells) cell = host::Cell{' ', kStartAttribute};
-    return s;
-  }();
+  static Screen* screen = new Screen;
   return *screen;
 }
 
@@ -109,10 +98,7 @@ uint8_t VideoMode() { return Monochrome() ? 7 : 3; }
 
 void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool cursor_visible) {
   Screen& s = TheScreen();
-  if (cells != s.cells) std::memcpy(s.cells, cells, sizeof s.cells);
-  s.cursor_column = cursor_column;
-  s.cursor_row = cursor_row;
-  s.cursor_visible = cursor_visible;
+  s.Keep(cells, cursor_column, cursor_row, cursor_visible);
   if (!HasDrawTerminal()) return;
   if (TakeRedrawWanted()) {
     s.ForgetPicture();
@@ -133,9 +119,9 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
   NoteTerminalDrawn(CursorTo(picture.cursor_column, picture.cursor_row), CursorBelowPicture(picture));
 }
 
-void RowScrolledOff(const Cell* row) { TheScreen().scrolled.push_back(RowText(row, TheScreen().code_page)); }
+void RowScrolledOff(const Cell* row) { TheScreen().ScrolledOff(row); }
 
-void SetCodePage(uint16_t code_page) { TheScreen().code_page = code_page == 866 ? 866 : 437; }
+void SetCodePage(uint16_t code_page) { TheScreen().UseCodePage(code_page); }
 
 void ShowScreenLive() {
   if (HasDrawTerminal()) return;
@@ -203,16 +189,10 @@ bool FinishScreen() {
 }
 
 std::vector<std::string> ScreenTranscript() {
-  const Screen& s = TheScreen();
-  return TranscriptRows(s.scrolled, s.cells, s.code_page);
+  return TheScreen().Transcript();
 }
 
 void ResetScreen() {
   Screen& s = TheScreen();
-  for (host::Cell& cell : s.cells) cell = host::Cell{' ', kStartAttribute};
-  s.cursor_column = 1;
-  s.cursor_row = 1;
-  s.cursor_visible = true;
-  s.code_page = 437;
-  s.scrolled.clear();
+  static_cast<PcScreen&>(s) = PcScreen();
 }

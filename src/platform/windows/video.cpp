@@ -3,9 +3,7 @@
 // runs, or the transcript, in CR LF lines, when standard output is a file
 // or a pipe.
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/common/code_page.h"
 #include "platform/common/screen_render.h"
@@ -14,15 +12,8 @@
 
 namespace {
 
-constexpr uint8_t kStartAttribute = 0x07;
 
-struct Screen {
-  host::Cell cells[kScreenCells];
-  int cursor_column = 1;
-  int cursor_row = 1;
-  bool cursor_visible = true;
-  uint16_t code_page = 437;
-  std::vector<std::string> scrolled;
+struct Screen : PcScreen {
   // Where the screen is drawn: standard output, or the console itself
   // (CONOUT$) once a person picks with keys; none while redirected.
   HANDLE draw = INVALID_HANDLE_VALUE;
@@ -34,7 +25,6 @@ struct Screen {
 Screen& TheScreen() {
   static Screen* screen = [] {
     Screen* s = new Screen;
-    for (host::Cell& cell : s->cells) cell = host::Cell{' ', kStartAttribute};
     if (StdoutIsConsole()) s->draw = StdoutHandle();
     return s;
   }();
@@ -146,16 +136,13 @@ uint8_t VideoMode() { return Monochrome() ? 7 : 3; }
 
 void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool cursor_visible) {
   Screen& s = TheScreen();
-  if (cells != s.cells) std::memcpy(s.cells, cells, sizeof s.cells);
-  s.cursor_column = cursor_column;
-  s.cursor_row = cursor_row;
-  s.cursor_visible = cursor_visible;
+  s.Keep(cells, cursor_column, cursor_row, cursor_visible);
   Draw(s);
 }
 
-void RowScrolledOff(const Cell* row) { TheScreen().scrolled.push_back(RowText(row, TheScreen().code_page)); }
+void RowScrolledOff(const Cell* row) { TheScreen().ScrolledOff(row); }
 
-void SetCodePage(uint16_t code_page) { TheScreen().code_page = code_page == 866 ? 866 : 437; }
+void SetCodePage(uint16_t code_page) { TheScreen().UseCodePage(code_page); }
 
 // A person picks with keys at the console while standard output goes
 // elsewhere: the screen is drawn on the console itself.
@@ -188,7 +175,7 @@ bool FinishScreen() {
     SetConsoleCursorPosition(StdoutHandle(), COORD{window.Left, window.Top});
   }
   std::string text;
-  for (const std::string& row : TranscriptRows(s.scrolled, s.cells, s.code_page)) text += row + "\r\n";
+  for (const std::string& row : s.Transcript()) text += row + "\r\n";
   const DWORD failure = WriteAllToStdout(text);
   // A reader that has gone (a closed pipe) is no failure.
   if (failure == 0 || failure == ERROR_NO_DATA || failure == ERROR_BROKEN_PIPE) return true;
