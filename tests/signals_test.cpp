@@ -165,6 +165,15 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
   }
 }
 
+// The calendar on a pty of its own, in a fresh folder with an empty
+// QUILLO.CFG; `before` gets the terminal's modes from before it started.
+pid_t StartCalendar(int& master, termios& before, std::string& output) {
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "/QUILLO.CFG", "");
+  output.clear();
+  return StartOnPty({"CALENDAR"}, dir, master, nullptr, &before);
+}
+
 // The calendar stopped and continued: by `kill -STOP` (which no program
 // sees) after which the shell put the terminal back to its own modes, or by
 // a stop signal it handles (on a pty of its own it is not really stopped,
@@ -174,22 +183,20 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
 TEST(Signals, AContinuedCalendarSetsTheTerminalUpAgain) {
   for (const int stop : {SIGSTOP, SIGTSTP}) {
     SCOPED_TRACE(strsignal(stop));
-    const std::string dir = MakeTempDir();
-    WriteFile(dir + "/QUILLO.CFG", "");
     int master = -1;
     termios before{};
-    const pid_t pid = StartOnPty({"CALENDAR"}, dir, master, nullptr, &before);
     std::string output;
+    const pid_t pid = StartCalendar(master, before, output);
     ASSERT_TRUE(ReadUntil(master, output, kMouseOn));
     WaitForRawMode(master);
     size_t from = output.size();
-    kill(pid, stop);
+    ASSERT_EQ(kill(pid, stop), 0) << strerror(errno);
     if (stop == SIGSTOP) {
       int status = 0;
       ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
       ASSERT_TRUE(WIFSTOPPED(status));
       tcsetattr(master, TCSANOW, &before);  // what the shell does meanwhile
-      kill(pid, SIGCONT);
+      ASSERT_EQ(kill(pid, SIGCONT), 0) << strerror(errno);
     } else {
       // The handler puts the terminal back, the cursor below the picture.
       ASSERT_TRUE(ReadUntil(master, output, kBelowCalendar, from)) << output.substr(from);
@@ -243,7 +250,7 @@ TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
   };
   for (const Step step : {Step{SIGTSTP, "Tuesday January 23, 1996"}, Step{SIGSTOP, "Wednesday January 24, 1996"}}) {
     SCOPED_TRACE(strsignal(step.stop));
-    kill(pid, step.stop);
+    ASSERT_EQ(kill(pid, step.stop), 0) << strerror(errno);
     ASSERT_TRUE(pane.WaitFor("Stopped")) << pane.Capture();
     if (step.stop == SIGTSTP) {
       const std::vector<std::string> lines = pane.Screen();
@@ -275,12 +282,10 @@ TEST(Signals, ASuspendedTerminalCannotHoldTheRestore) {
   };
   for (const Moment& moment : {Moment{"waiting for a key", ""}, Moment{"drawing", "\x1b[6~"}}) {
     SCOPED_TRACE(moment.what);
-    const std::string dir = MakeTempDir();
-    WriteFile(dir + "/QUILLO.CFG", "");
     int master = -1;
     termios before{};
-    const pid_t pid = StartOnPty({"CALENDAR"}, dir, master, nullptr, &before);
     std::string output;
+    const pid_t pid = StartCalendar(master, before, output);
     ASSERT_TRUE(ReadUntil(master, output, kMouseOn));
     WaitForRawMode(master);
     const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -470,14 +475,14 @@ int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::st
     return status;
   }
   usleep(static_cast<useconds_t>(delay_us));
-  kill(pid, SIGSTOP);
+  EXPECT_EQ(kill(pid, SIGSTOP), 0) << strerror(errno);
   waitpid(pid, &status, WUNTRACED);
   named_file_seen = false;
   for (const std::string& name : DirectoryNames(dir)) {
     if (name.rfind(".LOGO.ANS.quillo-", 0) == 0) named_file_seen = true;
   }
-  kill(pid, signal_number);
-  kill(pid, SIGCONT);
+  EXPECT_EQ(kill(pid, signal_number), 0) << strerror(errno);
+  EXPECT_EQ(kill(pid, SIGCONT), 0) << strerror(errno);
   waitpid(pid, &status, 0);
   return status;
 }
