@@ -22,6 +22,15 @@ struct InputEvent {
   uint8_t row;
 };
 
+// The button bits of a mouse event: one press bit and, the next one up,
+// one release bit for each button.
+constexpr uint8_t kLeftPressed = 2;
+constexpr uint8_t kLeftReleased = 4;
+constexpr uint8_t kRightPressed = 8;
+constexpr uint8_t kRightReleased = 16;
+constexpr uint8_t kMiddlePressed = 32;
+constexpr uint8_t kMiddleReleased = 64;
+
 // True when an event can be read without waiting. False at the end of
 // input, where ReadInput gives ESC at once.
 bool InputWaiting();

@@ -15,6 +15,22 @@ constexpr uint8_t kBackspaceScan = 0x0E;
 constexpr uint8_t kTabScan = 0x0F;
 constexpr uint8_t kAltTabScan = 0xA5;
 constexpr uint8_t kSpaceScan = 0x39;
+// xterm's modifier parameter is 1 + these bits; Meta counts as Alt.
+constexpr int kXtermShift = 1;
+constexpr int kXtermAlt = 2;
+constexpr int kXtermCtrl = 4;
+constexpr int kXtermMeta = 8;
+// The first number of an SGR mouse report: the button in the low two
+// bits (3: none), the modifiers, motion and the wheel.
+constexpr int kSgrButton = 3;
+constexpr int kSgrLeft = 0;
+constexpr int kSgrMiddle = 1;
+constexpr int kSgrRight = 2;
+constexpr int kSgrShift = 4;
+constexpr int kSgrMeta = 8;
+constexpr int kSgrCtrl = 16;
+constexpr int kSgrMotion = 32;
+constexpr int kSgrWheel = 64;
 // Longer sequences are no key of any terminal: they are dropped.
 constexpr size_t kLongestSequence = 32;
 
@@ -64,14 +80,14 @@ DecodedInput Incomplete() {
   return d;
 }
 
-// xterm's modifier parameter is 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+// The BIOS shift state of xterm's modifier parameter.
 uint8_t ShiftStateOf(int modifier) {
   if (modifier < 2) return 0;
   const int bits = modifier - 1;
   uint8_t state = 0;
-  if (bits & 1) state |= kShiftStateShift;
-  if (bits & 10) state |= kShiftStateAlt;
-  if (bits & 4) state |= kShiftStateCtrl;
+  if (bits & kXtermShift) state |= kShiftStateShift;
+  if (bits & (kXtermAlt | kXtermMeta)) state |= kShiftStateAlt;
+  if (bits & kXtermCtrl) state |= kShiftStateCtrl;
   return state;
 }
 
@@ -131,16 +147,16 @@ DecodedInput SgrMouse(size_t length, const int* numbers, int count, uint8_t fina
   if (count != 3 || (final_byte != 'M' && final_byte != 'm')) return Ignored(length);
   const int b = numbers[0];
   // Motion and wheel reports are no clicks.
-  if (b & (32 | 64)) return Ignored(length);
+  if (b & (kSgrMotion | kSgrWheel)) return Ignored(length);
   const int column = numbers[1];
   const int row = numbers[2];
   if (column < 1 || column > host::kScreenColumns || row < 1 || row > host::kScreenRows) return Ignored(length);
   const bool press = final_byte == 'M';
   uint8_t buttons = 0;
-  switch (b & 3) {
-    case 0: buttons = press ? 2 : 4; break;
-    case 1: buttons = press ? 32 : 64; break;
-    case 2: buttons = press ? 8 : 16; break;
+  switch (b & kSgrButton) {
+    case kSgrLeft: buttons = press ? host::kLeftPressed : host::kLeftReleased; break;
+    case kSgrMiddle: buttons = press ? host::kMiddlePressed : host::kMiddleReleased; break;
+    case kSgrRight: buttons = press ? host::kRightPressed : host::kRightReleased; break;
     default: return Ignored(length);
   }
   DecodedInput d{};
@@ -150,9 +166,9 @@ DecodedInput SgrMouse(size_t length, const int* numbers, int count, uint8_t fina
   d.event.buttons = buttons;
   d.event.column = static_cast<uint8_t>(column);
   d.event.row = static_cast<uint8_t>(row);
-  if (b & 4) d.shift_state |= kShiftStateShift;
-  if (b & 8) d.shift_state |= kShiftStateAlt;
-  if (b & 16) d.shift_state |= kShiftStateCtrl;
+  if (b & kSgrShift) d.shift_state |= kShiftStateShift;
+  if (b & kSgrMeta) d.shift_state |= kShiftStateAlt;
+  if (b & kSgrCtrl) d.shift_state |= kShiftStateCtrl;
   return d;
 }
 
