@@ -47,12 +47,12 @@ int WriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t coun
   return 0;
 }
 
-int WriteFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+int WriteFields(void* context, const host::FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                 const uint16_t lengths[2]) {
   for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t kind = places[i] >> kFieldKindShift;
-    if (i > 0 && (places[i] & kFieldOffsetMask) <= (places[i - 1] & kFieldOffsetMask)) std::abort();
-    WriteAt(context, places[i] & kFieldOffsetMask, texts[kind], lengths[kind]);
+    const unsigned kind = places[i].Text();
+    if (i > 0 && places[i].Offset() <= places[i - 1].Offset()) std::abort();
+    WriteAt(context, places[i].Offset(), texts[kind], lengths[kind]);
   }
   return 0;
 }

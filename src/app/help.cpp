@@ -248,19 +248,19 @@ void ShowCalendarKeys() {
 void WriteHelpFile() {
   CurrentAttr = kLightGreen;
   WriteLine(kCreatingHelpFile);
-  host::FileHandle file = host::kNoFile;
+  host::Rewrite help{kHelpFileName, ShortString(), host::kNoFile, host::kNoFile, false};
   // The help file is written afresh and then takes the name's place, so
   // a run stopped half-way leaves the old file whole.
-  CheckIo(host::CreateReplacement(kHelpFileName, file), kPlaceHelpCreate);
-  WriteFileLine(file, kHelpFileTitle);
-  WriteFileLine(file, ShortString());
+  CheckIo(host::CreateReplacement(help), kPlaceHelpCreate);
+  WriteFileLine(help.new_file, kHelpFileTitle);
+  WriteFileLine(help.new_file, ShortString());
   for (const HelpBlock& block : kHelpBody) {
-    for (int i = 0; i < block.count; ++i) WriteFileLine(file, block.lines[i]);
-    if (block.separated) WriteFileLine(file, kSeparator);
+    for (int i = 0; i < block.count; ++i) WriteFileLine(help.new_file, block.lines[i]);
+    if (block.separated) WriteFileLine(help.new_file, kSeparator);
   }
-  WriteFileLine(file, kHelpFileMakeHelp);
-  WriteFileLine(file, kSeparator);
-  WriteFileLine(file, kHelpFileThanks);
-  CheckIo(host::FinishReplacement(file), kPlaceHelpClose);
+  WriteFileLine(help.new_file, kHelpFileMakeHelp);
+  WriteFileLine(help.new_file, kSeparator);
+  WriteFileLine(help.new_file, kHelpFileThanks);
+  CheckIo(host::FinishReplacement(help), kPlaceHelpClose);
   WriteLine(kDone);
 }

@@ -44,12 +44,18 @@ int Delete(const ShortString& name);
 // the old one and renames it over the old one, or lets the old file be
 // patched in place; the DOS host renames the old file away, creates the
 // new one and deletes the old one at the end.
+// The host keeps everything else of one rewrite (the new file, its
+// directory, the signals held while the file is patched) in a record of
+// its own that `record` owns from BeginRewrite (or CreateReplacement) to
+// the Finish call; a host without such state leaves it null.
+struct RewriteRecord;
 struct Rewrite {
   ShortString name;       // the file as the file system spells it
   ShortString old_place;  // DOS: the name the old text has meanwhile
   FileHandle old_file;    // the old text, read from its start
   FileHandle new_file;    // after CreateNewText
   bool in_place;          // old_file may be written in place (WriteAt)
+  RewriteRecord* record = nullptr;
 };
 // Whether a rewrite of this host may ever be in place. The DOS host never
 // patches in place, and its program then leaves that way out altogether.
@@ -68,20 +74,44 @@ int FinishRewrite(Rewrite& rewrite);
 // the program waits until the last write is done.
 int StartInPlace(Rewrite& rewrite);
 int FinishInPlace(Rewrite& rewrite);
+
+// Which of the two texts a field written in place takes.
+enum class FieldKind : uint8_t { kDate = 0, kTime = 1 };
+
+// Where a field's new text goes when fields are written in place: its
+// byte offset in the file and its kind, in one 64-bit word (the kind in
+// the top bit), so that a batch of many takes little room.
+class FieldPlace {
+ public:
+  FieldPlace() = default;
+  constexpr FieldPlace(uint64_t offset, FieldKind kind)
+      : bits_(offset | static_cast<uint64_t>(kind) << kKindShift) {}
+  constexpr uint64_t Offset() const { return bits_ & kOffsetMask; }
+  constexpr FieldKind Kind() const { return static_cast<FieldKind>(bits_ >> kKindShift); }
+  // The index of its text among {date, time}.
+  constexpr unsigned Text() const { return static_cast<unsigned>(bits_ >> kKindShift); }
+
+ private:
+  static constexpr int kKindShift = 63;
+  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kKindShift) - 1;
+  uint64_t bits_;
+};
+static_assert(sizeof(FieldPlace) == 8, "a place is one word");
+
 // In place, between those two: for each of `count` places, in rising
-// order, writes `texts[place >> 63]` (`lengths[...]` bytes) at byte
-// `place` of the file without its top bit. Many short writes at once,
-// each landing only in the page it changes.
-int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+// order, writes `texts[place.Text()]` (`lengths[...]` bytes) at byte
+// `place.Offset()` of the old file. Many short writes at once, each
+// landing only in the page it changes.
+int WriteFieldsAt(Rewrite& rewrite, const FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                   const uint16_t lengths[2]);
 
-// Writing a file afresh under `name` (MAKEHELP): the text goes to
-// `handle`, and FinishReplacement puts it under the name, replacing the
-// name itself (a symbolic link there is replaced, never written through).
-// A directory, FIFO or device of that name and a file the user may not
-// write are refused with DOS error 5.
-int CreateReplacement(const ShortString& name, FileHandle& handle);
-int FinishReplacement(FileHandle handle);
+// Writing a file afresh under `rewrite.name` (MAKEHELP): the text goes to
+// `rewrite.new_file`, and FinishReplacement puts it under the name,
+// replacing the name itself (a symbolic link there is replaced, never
+// written through). A directory, FIFO or device of that name and a file
+// the user may not write are refused with DOS error 5.
+int CreateReplacement(Rewrite& rewrite);
+int FinishReplacement(Rewrite& rewrite);
 
 }  // namespace host
 

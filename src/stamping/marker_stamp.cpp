@@ -38,9 +38,9 @@ int WriteOldAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t c
   return host::WriteAt(static_cast<host::Rewrite*>(context)->old_file, offset, buffer, count);
 }
 
-int WriteOldFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+int WriteOldFields(void* context, const host::FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                    const uint16_t lengths[2]) {
-  return host::WriteFieldsAt(static_cast<host::Rewrite*>(context)->old_file, places, count, texts, lengths);
+  return host::WriteFieldsAt(*static_cast<host::Rewrite*>(context), places, count, texts, lengths);
 }
 
 ShortString DateReplacement() { return DateToday(); }

@@ -47,7 +47,7 @@ uint8_t WriteBuffer[kBlock];
 // bits a byte, the top bit telling that another byte follows), and a batch
 // of them in the form write_fields takes.
 uint8_t KeptPlaces[kStampPlaceBytes];
-uint64_t Places[kPlaceBatch];
+host::FieldPlace Places[kPlaceBatch];
 
 // The length of a field as it is read: any file's size on a 64-bit host;
 // a DOS file is below 4 GiB, and 32 bits keep the DOS program's code short.
@@ -125,9 +125,9 @@ void WritePlaces(CopyState& s) {
 }
 
 // Adds a place to the batch, writing the batch once it is full.
-void BatchPlace(CopyState& s, uint64_t place_and_kind) {
+void BatchPlace(CopyState& s, host::FieldPlace place) {
   if (s.places == kPlaceBatch) WritePlaces(s);
-  Places[s.places++] = place_and_kind;
+  Places[s.places++] = place;
 }
 
 // Keeps a place in KeptPlaces; false when it does not fit.
@@ -157,7 +157,7 @@ void WriteKeptPlaces(CopyState& s) {
       shift += 7;
     } while (byte & 0x80);
     place += value >> 1;
-    BatchPlace(s, place | ((value & 1) << kFieldKindShift));
+    BatchPlace(s, host::FieldPlace(place, static_cast<host::FieldKind>(value & 1)));
   }
   s.kept_bytes = 0;
   WritePlaces(s);
@@ -170,7 +170,7 @@ void WriteKeptPlaces(CopyState& s) {
 void KeepPlace(CopyState& s, uint64_t place, uint64_t kind, uint64_t field_start) {
   s.changes = true;
   if (s.mode == Mode::kPatch) {
-    BatchPlace(s, place | (kind << kFieldKindShift));
+    BatchPlace(s, host::FieldPlace(place, static_cast<host::FieldKind>(kind)));
     return;
   }
   if (s.places_full) return;

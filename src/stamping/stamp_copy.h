@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/codes.h"
+#include "platform/files.h"
 #include "text/short_string.h"
 
 // Where the old text comes from and the new one goes. Each operation gives
@@ -22,16 +23,11 @@ struct StampStreams {
   int (*write_at)(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count);
   // Overwrites many fields of the old file at once (in place only): for
   // each of the `count` places, in rising order, the text
-  // `texts[place >> kFieldKindShift]` of `lengths[...]` bytes goes to byte
-  // `place & kFieldOffsetMask`.
-  int (*write_fields)(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+  // `texts[place.Text()]` of `lengths[...]` bytes goes to byte
+  // `place.Offset()`.
+  int (*write_fields)(void* context, const host::FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                       const uint16_t lengths[2]);
 };
-
-// A place of write_fields: the offset in the low bits, the text's index
-// (0 the date, 1 the time) in the top one.
-constexpr int kFieldKindShift = 63;
-constexpr uint64_t kFieldOffsetMask = (uint64_t{1} << kFieldKindShift) - 1;
 
 // How many bytes the in-place check keeps the places of the fields that
 // change in, so that the file is read only once: each place as its

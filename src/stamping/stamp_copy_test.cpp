@@ -67,14 +67,14 @@ int FakeWriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t 
 }
 
 // Many fields at once, as write_fields says.
-int FakeWriteFields(void* context, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+int FakeWriteFields(void* context, const host::FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                     const uint16_t lengths[2]) {
   auto* f = static_cast<FakeFiles*>(context);
   ++f->field_batches;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t kind = places[i] >> kFieldKindShift;
-    const uint64_t at = places[i] & kFieldOffsetMask;
-    EXPECT_TRUE(i == 0 || at > (places[i - 1] & kFieldOffsetMask)) << "places rise";
+    const unsigned kind = places[i].Text();
+    const uint64_t at = places[i].Offset();
+    EXPECT_TRUE(i == 0 || at > places[i - 1].Offset()) << "places rise";
     const int error = FakeWriteAt(context, at, texts[kind], lengths[kind]);
     if (error != 0) return error;
   }

@@ -92,7 +92,7 @@ int Seek(FileHandle handle, uint64_t offset) {
 
 // The DOS program never patches a file in place.
 int WriteAt(FileHandle, uint64_t, const void*, uint32_t) { return kAccessDenied; }
-int WriteFieldsAt(FileHandle, const uint64_t*, uint32_t, const uint8_t* const[2], const uint16_t[2]) {
+int WriteFieldsAt(Rewrite&, const FieldPlace*, uint32_t, const uint8_t* const[2], const uint16_t[2]) {
   return kAccessDenied;
 }
 
@@ -145,7 +145,7 @@ int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
 int StartInPlace(Rewrite&) { return kAccessDenied; }
 int FinishInPlace(Rewrite& rewrite) { return Close(rewrite.old_file); }
 
-int CreateReplacement(const ShortString& name, FileHandle& handle) { return Create(name, handle, false); }
-int FinishReplacement(FileHandle handle) { return Close(handle); }
+int CreateReplacement(Rewrite& rewrite) { return Create(rewrite.name, rewrite.new_file, false); }
+int FinishReplacement(Rewrite& rewrite) { return Close(rewrite.new_file); }
 
 }  // namespace host

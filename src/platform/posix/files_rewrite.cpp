@@ -3,7 +3,9 @@
 // goes to a fresh file in the same directory, which gets the old file's
 // mode, owner and group, and is renamed over the old name; or, when every
 // field keeps its length, the changed bytes are written in place while
-// the signals that end the program wait.
+// the signals that end the program wait (files_in_place.cpp). Each
+// rewrite's state is the record that host::Rewrite owns
+// (posix_rewrite.h).
 //
 // The new file is made without a name (O_TMPFILE) where the file system
 // allows it, so a run killed while writing leaves nothing behind; it gets
@@ -26,9 +28,7 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
-#include <setjmp.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -38,221 +38,25 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/codes.h"
 #include "platform/files.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/posix_paths.h"
+#include "platform/posix/posix_rewrite.h"
 
 using posix_files::EndGuard;
 using posix_files::GuardTemporary;
 using posix_files::HeldSignals;
-using posix_files::HoldEndingSignals;
 using posix_files::OldFile;
+using posix_files::Replacement;
 using posix_files::TakeOver;
+using host::RewriteRecord;
 
 namespace {
 
 constexpr int kNameTries = 100;
-
-// The file whose text is being replaced, and the new file beside it.
-struct Replacement {
-  std::string directory;  // with its trailing '/', "" for the working directory
-  std::string entry;      // the name inside it
-  int directory_fd = -1;
-  int fd = -1;
-  bool unnamed = false;
-  std::string temporary;  // the new file's name once it has one
-  // Stamping on a file system that writes the new file out when it is
-  // renamed over the old one: how much is written, and how much of that
-  // the disk was already told to write.
-  bool write_early = false;
-  uint64_t written = 0;
-  uint64_t started = 0;
-};
-
-Replacement Pending;
-
-sigset_t BeforePatch;
-bool Patching = false;
-
-// The in-place writes are over, or failed: a failed pass ends the run,
-// which draws its error and may wait for the terminal, so nothing may be
-// held any more.
-void StopPatching() {
-  if (Patching) sigprocmask(SIG_SETMASK, &BeforePatch, nullptr);
-  Patching = false;
-}
-
-// Fields written in place go through a shared mapping of the file, a
-// window at a time: a write call costs microseconds, far more than a
-// field, and a mapping changes the pages in the system's cache just as a
-// write call does, touching only the pages that hold a field. The windows
-// start at multiples of their size, so that each holds whole page-cache
-// folios (at most 2 MiB): ext4 prepares a whole folio for the first write
-// to any page of it, and a folio cut by the window's edge would be
-// prepared again for every page, at 10 microseconds a page. A field across
-// two windows is written by a call. The window's size bounds the memory a
-// large file needs.
-constexpr uint64_t kFieldWindow = uint64_t{2} << 20;
-// Where the file cannot be mapped, fields closer together than kFieldGap
-// are read back with the bytes between them, changed in memory and written
-// back in one call (at most kFieldStretch bytes at a time); a field far
-// from others gets a call of its own.
-constexpr uint64_t kFieldGap = 16384;
-constexpr uint64_t kFieldStretch = uint64_t{1} << 20;
-// The top bit of a field's place picks its text; the rest is its offset.
-constexpr int kTextShift = 63;
-constexpr uint64_t kOffsetBits = (uint64_t{1} << kTextShift) - 1;
-
-// A page of the mapping that cannot be written (the file cut short by
-// another program meanwhile, a disk that is full for a file system that
-// must allocate even to overwrite) raises SIGBUS; the write then fails as
-// a write call would.
-sigjmp_buf FieldFault;
-void OnFieldFault(int) { siglongjmp(FieldFault, 1); }
-
-struct FieldWindow {
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
-};
-FieldWindow Window;
-
-void CloseWindow() {
-  if (Window.bytes != nullptr) munmap(Window.bytes, Window.size);
-  Window = FieldWindow();
-}
-
-// A tmpfs (unlike ext4, which prepares a whole folio at a time) takes a
-// fault for every page first written through a mapping. Where a window's
-// fields are dense enough that every page between the first and the last
-// is written anyway, those pages are made writable in one call instead;
-// pages no field touches are never made dirty.
-constexpr long kTmpfsMagic = 0x01021994;
-
-bool FaultsEveryPage(int fd) {
-  struct statfs system;
-  return fstatfs(fd, &system) == 0 && system.f_type == kTmpfsMagic;
-}
-
-void PrefaultFields(uint64_t start, uint64_t end, const uint64_t* places, uint32_t first, uint32_t count) {
-#ifdef MADV_POPULATE_WRITE
-  static const uint64_t kPage = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  uint32_t last = first;
-  while (last + 1 < count && (places[last + 1] & kOffsetBits) < end) ++last;
-  const uint64_t from = (places[first] & kOffsetBits) / kPage * kPage;
-  uint64_t to = ((places[last] & kOffsetBits) / kPage + 1) * kPage;
-  if (to > end) to = end;
-  if (uint64_t{last - first + 1} * kPage < to - from) return;
-  // A failure (an older system, a full disk) leaves the faults to the writes.
-  madvise(Window.bytes + (from - start), static_cast<size_t>(to - from), MADV_POPULATE_WRITE);
-#else
-  (void)start, (void)end, (void)places, (void)first, (void)count;
-#endif
-}
-
-// Writes the fields from `first` on through windows of the file; where a
-// window cannot be mapped (-1), `first` is the first field not written.
-int WriteFieldsMapped(host::FileHandle fd, uint64_t file_size, const uint64_t* places, uint32_t count, uint32_t& first,
-                      const uint8_t* const texts[2], const uint16_t lengths[2]) {
-  const bool prefault = FaultsEveryPage(fd);
-  while (first < count) {
-    const uint64_t kind = places[first] >> kTextShift;
-    const uint64_t at = places[first] & kOffsetBits;
-    const uint64_t start = at - at % kFieldWindow;
-    const uint64_t end = file_size - start > kFieldWindow ? start + kFieldWindow : file_size;
-    if (at + lengths[kind] > end) {
-      const int error = host::WriteAt(fd, at, texts[kind], lengths[kind]);
-      if (error != 0) return error;
-      ++first;
-      continue;
-    }
-    void* mapped = mmap(nullptr, static_cast<size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                        static_cast<off_t>(start));
-    if (mapped == MAP_FAILED) return -1;
-    Window.bytes = static_cast<uint8_t*>(mapped);
-    Window.size = static_cast<size_t>(end - start);
-    if (prefault) PrefaultFields(start, end, places, first, count);
-    for (; first < count; ++first) {
-      const uint64_t next_kind = places[first] >> kTextShift;
-      const uint64_t place = places[first] & kOffsetBits;
-      if (place < start || place + lengths[next_kind] > end) break;
-      std::memcpy(Window.bytes + (place - start), texts[next_kind], lengths[next_kind]);
-    }
-    CloseWindow();
-  }
-  return 0;
-}
-
-// The file was cut short by another program since it was read: the
-// fields that are left are not written past its end.
-int CutShort(int fd) {
-  NoteHandleFailure("write", fd, 0, "the file was cut short while it was being stamped");
-  return kWriteError;
-}
-
-int ReadStretch(int fd, uint64_t offset, uint8_t* buffer, size_t count) {
-  while (count > 0) {
-    const ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      NoteHandleFailure("read", fd, errno);
-      return kWriteError;
-    }
-    if (n == 0) return CutShort(fd);
-    buffer += n;
-    offset += static_cast<uint64_t>(n);
-    count -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// Writes the `count` fields from places[0] on, which lie in one stretch.
-int WriteFieldStretch(host::FileHandle handle, const uint64_t* places, uint32_t count,
-                      const uint8_t* const texts[2], const uint16_t lengths[2]) {
-  if (count == 1) {
-    const uint64_t kind = places[0] >> kTextShift;
-    return host::WriteAt(handle, places[0] & kOffsetBits, texts[kind], lengths[kind]);
-  }
-  static std::vector<uint8_t> stretch;
-  const uint64_t start = places[0] & kOffsetBits;
-  const uint64_t last = places[count - 1];
-  const uint64_t end = (last & kOffsetBits) + lengths[last >> kTextShift];
-  stretch.resize(static_cast<size_t>(end - start));
-  const int error = ReadStretch(handle, start, stretch.data(), stretch.size());
-  if (error != 0) return error;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t kind = places[i] >> kTextShift;
-    std::memcpy(stretch.data() + ((places[i] & kOffsetBits) - start), texts[kind], lengths[kind]);
-  }
-  return host::WriteAt(handle, start, stretch.data(), static_cast<uint32_t>(stretch.size()));
-}
-
-// The fields by calls, close ones in one stretch.
-int WriteFieldStretches(host::FileHandle handle, const uint64_t* places, uint32_t count,
-                        const uint8_t* const texts[2], const uint16_t lengths[2]) {
-  uint32_t first = 0;
-  while (first < count) {
-    const uint64_t start = places[first] & kOffsetBits;
-    uint32_t next = first + 1;
-    for (; next < count; ++next) {
-      const uint64_t previous = places[next - 1];
-      const uint64_t at = places[next] & kOffsetBits;
-      const uint64_t end = at + lengths[places[next] >> kTextShift];
-      if (at < (previous & kOffsetBits) + lengths[previous >> kTextShift] ||
-          at - (previous & kOffsetBits) > kFieldGap || end - start > kFieldStretch) {
-        break;
-      }
-    }
-    const int error = WriteFieldStretch(handle, places + first, next - first, texts, lengths);
-    if (error != 0) return error;
-    first = next;
-  }
-  return 0;
-}
 
 std::string UniqueName(const std::string& entry) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -377,11 +181,33 @@ int PutInPlace(Replacement& r) {
   return 0;
 }
 
-// A run that ends half-way (a run-time error while the new text is
-// written) takes a named new file with it on its way out.
+// The rewrite under way, for the way out of a run that ends half-way (a
+// run-time error while the new text is written): its named new file goes
+// with the run, and the signals held for an in-place pass are let go.
+RewriteRecord* Underway = nullptr;
+
+void Abandon(RewriteRecord& r) {
+  posix_files::StopPatching(r);
+  Discard(r.replacement);
+}
+
+// A record for a new rewrite; one left by a rewrite that never finished
+// goes first.
+RewriteRecord& StartRecord(host::Rewrite& rewrite) {
+  if (Underway != nullptr) {
+    Abandon(*Underway);
+    delete Underway;
+  }
+  Underway = new RewriteRecord();
+  rewrite.record = Underway;
+  return *Underway;
+}
+
 struct DiscardAtExit {
-  ~DiscardAtExit() { Discard(Pending); }
-} PendingDiscarded;
+  ~DiscardAtExit() {
+    if (Underway != nullptr) Abandon(*Underway);
+  }
+} UnderwayDiscarded;
 
 void SplitInto(const std::string& path, Replacement& r) {
   r.directory = posix_files::DirectoryPart(path);
@@ -408,8 +234,15 @@ bool WritesOutOnRename(int fd) {
 namespace posix_files {
 
 void AbandonRewrite() {
-  StopPatching();
-  Discard(Pending);
+  if (Underway != nullptr) Abandon(*Underway);
+}
+
+void EndRewrite(host::Rewrite& rewrite) {
+  if (rewrite.record == nullptr) return;
+  Abandon(*rewrite.record);
+  if (Underway == rewrite.record) Underway = nullptr;
+  delete rewrite.record;
+  rewrite.record = nullptr;
 }
 
 bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count) {
@@ -442,7 +275,7 @@ int BeginRewrite(Rewrite& rewrite) {
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
   rewrite.in_place = false;
-  Discard(Pending);
+  rewrite.record = nullptr;
   NoteFileOperation();
   const std::string path = posix_files::DiskPath(rewrite.name);
   for (int tries = 0;; ++tries) {
@@ -477,7 +310,7 @@ int BeginRewrite(Rewrite& rewrite) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
     if (error != 0) return error;
-    SplitInto(target, Pending);
+    SplitInto(target, StartRecord(rewrite).replacement);
     rewrite.in_place = true;
     return 0;
   }
@@ -486,24 +319,26 @@ int BeginRewrite(Rewrite& rewrite) {
 int CreateNewText(Rewrite& rewrite) {
   struct stat old;
   if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
-  const int error = MakeNewFile(Pending, &old, OldFile{rewrite.old_file, nullptr});
+  Replacement& r = rewrite.record->replacement;
+  const int error = MakeNewFile(r, &old, OldFile{rewrite.old_file, nullptr});
   if (error == 0) {
-    rewrite.new_file = static_cast<FileHandle>(Pending.fd);
-    Pending.write_early = WritesOutOnRename(Pending.fd);
+    rewrite.new_file = static_cast<FileHandle>(r.fd);
+    r.write_early = WritesOutOnRename(r.fd);
   }
   return error;
 }
 
 int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
   const int error = Write(rewrite.new_file, buffer, count);
-  if (error != 0 || !Pending.write_early) return error;
-  Pending.written += count;
-  if (Pending.written - Pending.started >= kWriteEarlyStretch) {
+  Replacement& r = rewrite.record->replacement;
+  if (error != 0 || !r.write_early) return error;
+  r.written += count;
+  if (r.written - r.started >= kWriteEarlyStretch) {
     // Only a start: the call does not wait for the disk, and a failure
     // leaves the data to the rename as before.
-    sync_file_range(Pending.fd, static_cast<off_t>(Pending.started),
-                    static_cast<off_t>(Pending.written - Pending.started), SYNC_FILE_RANGE_WRITE);
-    Pending.started = Pending.written;
+    sync_file_range(r.fd, static_cast<off_t>(r.started), static_cast<off_t>(r.written - r.started),
+                    SYNC_FILE_RANGE_WRITE);
+    r.started = r.written;
   }
   return 0;
 }
@@ -511,71 +346,20 @@ int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
 int FinishRewrite(Rewrite& rewrite) {
   // The old file, and our turn with it, is let go only once the new text
   // has the name.
-  const int error = PutInPlace(Pending);
+  const int error = PutInPlace(rewrite.record->replacement);
   close(rewrite.old_file);
   NoteFileClosed(rewrite.old_file);
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
+  posix_files::EndRewrite(rewrite);
   return error;
 }
 
-int StartInPlace(Rewrite&) {
-  if (!Patching) HoldEndingSignals(BeforePatch);
-  Patching = true;
-  return 0;
-}
-
-int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
-                  const uint16_t lengths[2]) {
+int CreateReplacement(Rewrite& rewrite) {
+  rewrite.record = nullptr;
+  rewrite.new_file = kNoFile;
   NoteFileOperation();
-  if (count == 0) return 0;
-  // In place never grows the file; the places rise, so the last ends last.
-  struct stat file;
-  const uint64_t last = places[count - 1];
-  const uint64_t end = (last & kOffsetBits) + lengths[last >> kTextShift];
-  if (fstat(handle, &file) != 0) {
-    NoteHandleFailure("write", handle, errno);
-    return kWriteError;
-  }
-  if (end > static_cast<uint64_t>(file.st_size)) return CutShort(handle);
-  struct sigaction on_fault = {};
-  on_fault.sa_handler = OnFieldFault;
-  sigemptyset(&on_fault.sa_mask);
-  struct sigaction before = {};
-  sigaction(SIGBUS, &on_fault, &before);
-  static uint32_t first;  // not on the stack, which the jump back from a fault leaves behind
-  first = 0;
-  int error = -1;
-  if (sigsetjmp(FieldFault, 1) == 0) {
-    error = WriteFieldsMapped(handle, static_cast<uint64_t>(file.st_size), places, count, first, texts, lengths);
-  }
-  CloseWindow();
-  sigaction(SIGBUS, &before, nullptr);
-  if (error != -1) return error;
-  // A window that could not be mapped, or a page that could not be
-  // written (a copy-on-write disk that is full, the file cut short by
-  // another program): the rest, from the field that failed on, goes by
-  // calls, which tell why.
-  if (fstat(handle, &file) != 0) {
-    NoteHandleFailure("write", handle, errno);
-    return kWriteError;
-  }
-  if (end > static_cast<uint64_t>(file.st_size)) return CutShort(handle);
-  return WriteFieldStretches(handle, places + first, count - first, texts, lengths);
-}
-
-int FinishInPlace(Rewrite& rewrite) {
-  const int error = Close(rewrite.old_file);
-  rewrite.old_file = kNoFile;
-  Discard(Pending);
-  StopPatching();
-  return error;
-}
-
-int CreateReplacement(const ShortString& name, FileHandle& handle) {
-  Discard(Pending);
-  NoteFileOperation();
-  const std::string path = posix_files::DiskPath(name);
+  const std::string path = posix_files::DiskPath(rewrite.name);
   struct stat old;
   const struct stat* take_after = nullptr;
   if (lstat(path.c_str(), &old) == 0) {
@@ -589,12 +373,22 @@ int CreateReplacement(const ShortString& name, FileHandle& handle) {
   } else if (errno != ENOENT) {
     return posix_files::Failed("replace", path, errno);
   }
-  SplitInto(path, Pending);
-  const int error = MakeNewFile(Pending, take_after, OldFile{-1, path.c_str()});
-  if (error == 0) handle = static_cast<FileHandle>(Pending.fd);
-  return error;
+  Replacement& r = StartRecord(rewrite).replacement;
+  SplitInto(path, r);
+  const int error = MakeNewFile(r, take_after, OldFile{-1, path.c_str()});
+  if (error != 0) {
+    posix_files::EndRewrite(rewrite);
+    return error;
+  }
+  rewrite.new_file = static_cast<FileHandle>(r.fd);
+  return 0;
 }
 
-int FinishReplacement(FileHandle) { return PutInPlace(Pending); }
+int FinishReplacement(Rewrite& rewrite) {
+  const int error = PutInPlace(rewrite.record->replacement);
+  rewrite.new_file = kNoFile;
+  posix_files::EndRewrite(rewrite);
+  return error;
+}
 
 }  // namespace host

@@ -168,21 +168,21 @@ TEST_F(PosixFiles, FieldsWrittenInPlaceLandOnlyWhereTheyBelong) {
   const uint8_t time[] = "2:05pm";
   const uint8_t* const texts[2] = {date, time};
   const uint16_t lengths[2] = {8, 6};
-  const uint64_t time_kind = uint64_t{1} << 63;
-  const uint64_t places[] = {0,
-                             (uint64_t{1} << 20) - 3,
-                             (uint64_t{1} << 20) + 100,
-                             (uint64_t{1} << 20) + 108 + time_kind,
-                             (uint64_t{1} << 20) + 16000,
-                             (uint64_t{2} << 20) - 6 + time_kind,
-                             size - 8};
-  for (const uint64_t place : places) {
-    const uint64_t at = place & ~time_kind;
-    expected.replace(at, place == at ? 8 : 6, reinterpret_cast<const char*>(place == at ? date : time));
+  using host::FieldKind;
+  const host::FieldPlace places[] = {{0, FieldKind::kDate},
+                                     {(uint64_t{1} << 20) - 3, FieldKind::kDate},
+                                     {(uint64_t{1} << 20) + 100, FieldKind::kDate},
+                                     {(uint64_t{1} << 20) + 108, FieldKind::kTime},
+                                     {(uint64_t{1} << 20) + 16000, FieldKind::kDate},
+                                     {(uint64_t{2} << 20) - 6, FieldKind::kTime},
+                                     {size - 8, FieldKind::kDate}};
+  for (const host::FieldPlace place : places) {
+    const bool is_date = place.Kind() == FieldKind::kDate;
+    expected.replace(place.Offset(), is_date ? 8 : 6, reinterpret_cast<const char*>(is_date ? date : time));
   }
-  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 7, texts, lengths), 0);
-  const uint64_t past_end[] = {size - 7};
-  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, past_end, 1, texts, lengths), 101);
+  EXPECT_EQ(host::WriteFieldsAt(rewrite, places, 7, texts, lengths), 0);
+  const host::FieldPlace past_end[] = {{size - 7, FieldKind::kDate}};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite, past_end, 1, texts, lengths), 101);
   EXPECT_EQ(host::FinishInPlace(rewrite), 0);
   EXPECT_TRUE(Read("BIG.ANS") == expected);
 }
@@ -217,8 +217,8 @@ TEST_F(PosixFiles, AFailedPassInPlaceHoldsNoSignal) {
   const uint8_t date[] = "01/22/96";
   const uint8_t* const texts[2] = {date, date};
   const uint16_t lengths[2] = {8, 8};
-  const uint64_t places[] = {50};
-  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 1, texts, lengths), 101);
+  const host::FieldPlace places[] = {{50, host::FieldKind::kDate}};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite, places, 1, texts, lengths), 101);
   EXPECT_FALSE(Blocked(SIGTERM));
   EXPECT_FALSE(Blocked(SIGUSR1));
   EXPECT_EQ(FileFailureLine(), "quillo: cannot write " + dir_ + "/CUT.ANS: the file was cut short while it was being stamped");
@@ -250,8 +250,8 @@ TEST_F(PosixFiles, AFullDiskInPlaceSaysSoAndNamesTheFile) {
   const uint8_t date[] = "01/22/96";
   const uint8_t* const texts[2] = {date, date};
   const uint16_t lengths[2] = {8, 8};
-  const uint64_t places[] = {500000};
-  EXPECT_EQ(host::WriteFieldsAt(rewrite.old_file, places, 1, texts, lengths), 101);
+  const host::FieldPlace places[] = {{500000, host::FieldKind::kDate}};
+  EXPECT_EQ(host::WriteFieldsAt(rewrite, places, 1, texts, lengths), 101);
   EXPECT_EQ(FileFailureLine(), "quillo: cannot write " + path + ": No space left on device");
   EXPECT_FALSE(Blocked(SIGTERM));
   host::FinishInPlace(rewrite);

@@ -22,8 +22,6 @@ using windows_files::Win32;
 namespace {
 
 constexpr int kNameTries = 100;
-constexpr uint64_t kTextShift = 63;
-constexpr uint64_t kOffsetBits = ~(uint64_t{1} << kTextShift);
 
 // The new file while it is written: its name, and the one it will take.
 struct Replacement {
@@ -206,20 +204,21 @@ int StartInPlace(Rewrite&) {
   return 0;
 }
 
-int WriteFieldsAt(FileHandle handle, const uint64_t* places, uint32_t count, const uint8_t* const texts[2],
+int WriteFieldsAt(Rewrite& rewrite, const FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                   const uint16_t lengths[2]) {
   NoteFileOperation();
   if (count == 0) return 0;
+  const FileHandle handle = rewrite.old_file;
   // In place never grows the file; the places rise, so the last ends last.
   LARGE_INTEGER size;
-  const uint64_t last = places[count - 1];
+  const FieldPlace last = places[count - 1];
   if (!GetFileSizeEx(Win32(handle), &size) ||
-      (last & kOffsetBits) + lengths[last >> kTextShift] > static_cast<uint64_t>(size.QuadPart)) {
+      last.Offset() + lengths[last.Text()] > static_cast<uint64_t>(size.QuadPart)) {
     return kWriteError;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    const unsigned text = static_cast<unsigned>(places[i] >> kTextShift);
-    const int error = WriteAt(handle, places[i] & kOffsetBits, texts[text], lengths[text]);
+    const unsigned text = places[i].Text();
+    const int error = WriteAt(handle, places[i].Offset(), texts[text], lengths[text]);
     if (error != 0) return error;
   }
   return 0;
@@ -233,10 +232,10 @@ int FinishInPlace(Rewrite& rewrite) {
   return error;
 }
 
-int CreateReplacement(const ShortString& name, FileHandle& handle) {
+int CreateReplacement(Rewrite& rewrite) {
   Discard(Pending);
   NoteFileOperation();
-  const std::string path = StdText(DiskName(name));
+  const std::string path = StdText(DiskName(rewrite.name));
   if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
     if (const int refused = Refusal("replace", path)) return refused;
   } else {
@@ -245,10 +244,13 @@ int CreateReplacement(const ShortString& name, FileHandle& handle) {
   }
   Pending.target = path;
   const int error = MakeNewFile(Pending);
-  if (error == 0) handle = Pending.handle;
+  if (error == 0) rewrite.new_file = Pending.handle;
   return error;
 }
 
-int FinishReplacement(FileHandle) { return PutInPlace(Pending); }
+int FinishReplacement(Rewrite& rewrite) {
+  rewrite.new_file = kNoFile;
+  return PutInPlace(Pending);
+}
 
 }  // namespace host

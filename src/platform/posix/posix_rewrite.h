@@ -1,0 +1,67 @@
+// One rewrite's state on the POSIX host, in the record that the core's
+// host::Rewrite owns from BeginRewrite (or CreateReplacement) to its
+// Finish call: the new file beside the old one (files_rewrite.cpp) and
+// the pass that writes fields in place (files_in_place.cpp).
+#pragma once
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace posix_files {
+
+// The new file that takes an old file's place, made in the old file's
+// directory and renamed there.
+struct Replacement {
+  std::string directory;  // with its trailing '/', "" for the working directory
+  std::string entry;      // the name inside it
+  int directory_fd = -1;
+  int fd = -1;
+  bool unnamed = false;
+  std::string temporary;  // the new file's name once it has one
+  // Stamping on a file system that writes the new file out when it is
+  // renamed over the old one: how much is written, and how much of that
+  // the disk was already told to write.
+  bool write_early = false;
+  uint64_t written = 0;
+  uint64_t started = 0;
+};
+
+}  // namespace posix_files
+
+namespace host {
+
+struct RewriteRecord {
+  posix_files::Replacement replacement;
+  // In place: the signals that end the program are held from StartInPlace
+  // on, and `before_patch` is the mask to put back.
+  bool patching = false;
+  sigset_t before_patch;
+  // The window of the file mapped for the fields, and where a fault in it
+  // jumps back to, with the first field not yet written (kept here, not on
+  // the stack that the jump leaves behind).
+  uint8_t* window = nullptr;
+  size_t window_size = 0;
+  sigjmp_buf fault;
+  uint32_t first_unwritten = 0;
+  // Where the fields go by calls: a stretch of the file read back.
+  std::vector<uint8_t> stretch;
+};
+
+}  // namespace host
+
+namespace posix_files {
+
+// The rewrite is over, done or not: its record goes.
+void EndRewrite(host::Rewrite& rewrite);
+// The in-place writes are over, or failed: the signals held for them are
+// let go.
+void StopPatching(host::RewriteRecord& record);
+
+}  // namespace posix_files
