@@ -34,7 +34,56 @@ REM Any other word through quillo.cmd is the program itself.
 CALL QUILLO.CMD SHOWDATE > OUT\SHOWDATE.TXT
 FIND "01/22/96" OUT\SHOWDATE.TXT > NUL
 IF NOT ERRORLEVEL 1 ECHO QUILLO.CMD SHOWDATE shows 01/22/96>> OUT\R.TXT
-IF EXIST "%TEMP%\quillo-env-*" ECHO a block file was left in TEMP>> OUT\R.TXT
+IF EXIST "%TEMP%\quillo-block-*" ECHO a block folder was left in TEMP>> OUT\R.TXT
+REM A TEMP with ! ^ & ) and blanks, with delayed expansion off and on;
+REM the caller's other variables stay as they were.
+SET "KEEP=TEMP"
+SET "TEMP=%CD%\Jo!^ &)x\Temp"
+MD "%TEMP%"
+SET CDATE=
+SET "CTIME=own a&b !x! ^c )"
+CALL QUILLO.CMD DATEVAR > NUL
+CALL EL ODDTEMP
+ECHO ODD TEMP: CDATE=[%CDATE%]>> OUT\R.TXT
+SET CTIME> OUT\CTIME.TXT
+FIND "CTIME=own a&b !x! ^c )" OUT\CTIME.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO CTIME kept its odd characters>> OUT\R.TXT
+SETLOCAL EnableDelayedExpansion
+SET CDATE=
+CALL QUILLO.CMD DT > NUL
+ECHO ODD TEMP, DELAYED: CDATE=[!CDATE!] CTIME=[!CTIME!]>> OUT\R.TXT
+ENDLOCAL
+DIR /B "%TEMP%" > OUT\LEFT.TXT
+FIND "quillo" OUT\LEFT.TXT > NUL
+IF ERRORLEVEL 1 ECHO nothing was left in the odd TEMP>> OUT\R.TXT
+IF "%KEEP%"=="TEMP" ECHO KEEP=[%KEEP%]>> OUT\R.TXT
+RD /S /Q "%CD%\Jo!^ &)x"
+SET "TEMP=%CD%"
+REM A variable named ERRORLEVEL (SET ERRORLEVEL=0) never hides the exit
+REM code: DOW is 2 on a Monday.
+SET ERRORLEVEL=0
+CMD /C QUILLO.CMD DOW > NUL
+CALL EL ERRORVAR
+CMD /C QUILLO.CMD DATEVAR > NUL
+CALL EL ERRORVARBLOCK
+SET ERRORLEVEL=
+REM A wrapper without its program says so and fails; so does one whose
+REM quillo.exe cannot run.
+MD NOEXE
+COPY QUILLO.CMD NOEXE > NUL
+SET CDATE=
+CMD /C NOEXE\QUILLO.CMD DATEVAR > NUL 2> OUT\NOEXE.TXT
+CALL EL NOEXE
+FIND "quillo.cmd: quillo.exe is not beside quillo.cmd" OUT\NOEXE.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO standard error says quillo.exe is missing>> OUT\R.TXT
+MD BADEXE
+COPY QUILLO.CMD BADEXE > NUL
+ECHO not a program> BADEXE\quillo.exe
+CMD /C BADEXE\QUILLO.CMD DATEVAR > NUL 2> OUT\BADEXE.TXT
+CALL EL BADEXE
+FIND "could not be run" OUT\BADEXE.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO standard error says quillo.exe could not run>> OUT\R.TXT
+ECHO after them: CDATE=[%CDATE%]>> OUT\R.TXT
 REM Without the wrapper DATEVAR cannot set CDATE: its error line, and on
 REM standard error how to use QUILLO.CMD.
 SET CDATE=
