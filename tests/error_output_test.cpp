@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -85,6 +86,42 @@ TEST(ErrorOutput, MessagesAfterTheAlertToneAreCopiedToStandardError) {
     const RunResult result = RunQuillo(options);
     EXPECT_EQ(WithScriptNamed(result.err), c.err) << c.args[0];
     EXPECT_EQ(result.status, c.status) << c.args[0];
+  }
+}
+
+// A name, an environment value or a system message on standard error
+// never carries a control character: an escape sequence in a file name
+// cannot retitle the window or clear the screen of the user who reads
+// the line. ESC, BEL, the C1 CSI (in UTF-8 and as a lone byte) and CR.
+TEST(ErrorOutput, ControlCharactersOfNamesAndValuesAreShownAsQuestionMarks) {
+  const std::string escapes = "\x1b]0;PWNED\a\x1b[2J";
+  const std::string shown = "?]0;PWNED??[2J";
+  struct LineCase {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string line;  // one line of standard error
+  };
+  const std::string dir = MakeTempDir();
+  chmod(dir.c_str(), 0777);
+  const std::string name = "up" + escapes + "\xc2\x9b\x9b\r.txt";
+  WriteFile(dir + "/" + name, "a file the user may read, not write\r\n");
+  chmod((dir + "/" + name).c_str(), 0444);
+  const LineCase cases[] = {
+      // The file-failure line after the run-time error.
+      {{"TEXT", name}, {}, "quillo: cannot open " + dir + "/up" + shown + "???.txt: Permission denied"},
+      // A relative QUILLO_HOME, named as it was set.
+      {{"DOW"}, {"QUILLO_HOME=q" + escapes}, "quillo: QUILLO_HOME is not an absolute path, so it is not used: q" + shown},
+  };
+  for (const LineCase& c : cases) {
+    RunOptions options;
+    options.args = c.args;
+    options.env = c.env;
+    options.directory = dir;
+    options.unprivileged = true;  // root would write the file
+    options.faketime = "1996-01-22 14:05:09";
+    const RunResult result = RunQuillo(options);
+    EXPECT_NE(result.err.find(c.line + "\n"), std::string::npos) << c.args[0] << ": " << result.err;
+    EXPECT_EQ(result.err.find_first_of("\x1b\a\r\x9b"), std::string::npos) << result.err;
   }
 }
 

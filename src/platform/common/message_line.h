@@ -10,3 +10,8 @@
 
 // "quillo: " and `line` (code page text) in UTF-8, with its line end.
 std::string ErrorOutputLine(uint16_t code_page, const ShortString& line);
+// UTF-8 text with every control character (C0, DEL, C1) and every byte
+// that is no part of a UTF-8 character shown as '?': a name, an
+// environment value or a system message in it cannot move the cursor,
+// retitle the window or clear the user's terminal.
+std::string ControlsShownAsQuestionMarks(const std::string& text);

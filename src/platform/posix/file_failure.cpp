@@ -79,5 +79,5 @@ std::string FileFailureLine() {
 
 void ReportFileFailure() {
   const std::string line = FileFailureLine();
-  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!line.empty()) WriteErrorLine(line);
 }

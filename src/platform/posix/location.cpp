@@ -50,7 +50,7 @@ bool HoldsConfig(const std::string& dir) { return host::FindFirst(Short(dir + "Q
 const char* QuilloHome() {
   const char* home = NonEmptyEnv("QUILLO_HOME");
   if (home == nullptr || home[0] == '/') return home;
-  std::fprintf(stderr, "quillo: QUILLO_HOME is not an absolute path, so it is not used: %s\n", home);
+  WriteErrorLine(std::string("quillo: QUILLO_HOME is not an absolute path, so it is not used: ") + home);
   return nullptr;
 }
 

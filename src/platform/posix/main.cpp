@@ -12,6 +12,7 @@
 #include "platform/codes.h"
 #include "platform/common/command_words.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/posix_internal.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ bool WordsFit(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int overlong = OverlongWord(words);
   if (overlong == 0) return true;
-  std::fprintf(stderr, "quillo: argument %d is longer than %zu characters\n", overlong, kLongestWord);
+  WriteErrorLine("quillo: argument " + std::to_string(overlong) + " is longer than " + std::to_string(kLongestWord) +
+                 " characters");
   return false;
 }
 
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
     // Only the host can fail this way (out of memory): the terminal is
     // still put back.
     PosixFinish();
-    std::fprintf(stderr, "quillo: %s\n", failure.what());
+    WriteErrorLine(std::string("quillo: ") + failure.what());
     return 1;
   }
   PosixEnd(0, std::string());

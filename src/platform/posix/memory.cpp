@@ -127,8 +127,7 @@ bool FinishMemoryImage() {
   std::vector<uint8_t> block;
   if (!ShellBlockChanged(block)) return true;
   if (!ReplaceFile(g_shell_target, block)) {
-    std::fprintf(stderr, "quillo: cannot write the shell's environment file %s: %s\n", g_shell_path.c_str(),
-                 std::strerror(errno));
+    WriteErrorLine("quillo: cannot write the shell's environment file " + g_shell_path + ": " + std::strerror(errno));
     return false;
   }
   ShellBlockWritten();

@@ -234,9 +234,11 @@ TEST_F(MemoryImage, AFileThatCannotBeReadGivesNoEnvironment) {
   EXPECT_EQ(Chain()[1].paragraphs, 0x0FFF);
 }
 
+// The line names the file with its control characters shown as '?': a
+// name cannot retitle the window or clear the terminal.
 TEST_F(MemoryImage, AFailedWriteBackIsReported) {
   const std::string dir = MakeTempDir();
-  const std::string path = dir + "/env";
+  const std::string path = dir + "/env\x1b]0;PWNED\a\x1b[2J";
   WriteFile(path, "A=1\0\0"s);
   StartWith(path);
   host::PokeByte(Chain()[1].segment, 2, '2');
@@ -245,7 +247,8 @@ TEST_F(MemoryImage, AFailedWriteBackIsReported) {
   testing::internal::CaptureStderr();
   FinishMemoryImage();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot write the shell's environment file " + path), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot write the shell's environment file " + dir + "/env?]0;PWNED??[2J: "), std::string::npos)
+      << err;
 }
 
 TEST_F(MemoryImage, OutsideTheImageReadsGiveZeroAndWritesAreDropped) {

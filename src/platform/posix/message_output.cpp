@@ -19,16 +19,6 @@ namespace {
 
 bool hint_given = false;
 
-void WriteError(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // an error output that takes nothing loses only the copy
-    done += static_cast<size_t>(n);
-  }
-}
-
 bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
 // The shell integration that belongs to this program: beside an installed
@@ -64,7 +54,10 @@ std::string Quoted(const std::string& path) {
 namespace host {
 
 void MessageLine(const ShortString& line) {
-  if (!StdoutIsTerminal()) WriteError(ErrorOutputLine(ActiveCodePage(), line));
+  if (StdoutIsTerminal()) return;
+  std::string copy = ErrorOutputLine(ActiveCodePage(), line);
+  copy.pop_back();  // its line end, which the error line adds
+  WriteErrorLine(copy);
 }
 
 bool CopiesMessages() { return true; }
@@ -73,8 +66,8 @@ void ShellVariableNotSet() {
   const char* block = std::getenv("QUILLO_SHELL_ENV");
   if (StdoutIsTerminal() || hint_given || (block && *block)) return;
   hint_given = true;
-  WriteError("quillo: a program cannot set its shell's variables; source the shell integration first: . " +
-             Quoted(ShellScript()) + "\n");
+  WriteErrorLine("quillo: a program cannot set its shell's variables; source the shell integration first: . " +
+                 Quoted(ShellScript()));
 }
 
 }  // namespace host

@@ -8,6 +8,12 @@
 
 #include "platform/common/screen_render.h"
 
+// Standard error (error_line.cpp): `line` and a line end, every control
+// character in it shown as '?'. Every line on standard error goes
+// through it: a name, an environment value or a system message in it
+// never reaches the terminal raw.
+void WriteErrorLine(const std::string& line);
+
 // Terminal (terminal.cpp): where the screen is drawn and how the
 // terminal is put back.
 void StartTerminal();

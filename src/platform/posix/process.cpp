@@ -124,7 +124,7 @@ void PosixEnd(int32_t code, const std::string& error_line) {
   if (!PosixFinish()) code = kWriteError;
   // The run-time error line comes after the screen is finished, below it.
   if (!error_line.empty()) {
-    std::fprintf(stderr, "%s\n", error_line.c_str());
+    WriteErrorLine(error_line);
     ReportFileFailure();
   }
   // No unwinding: the exit handlers above did what the run needs, and

@@ -7,6 +7,7 @@
 #include "platform/codes.h"
 #include "platform/common/usage.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/posix_internal.h"
 
 namespace {
 
@@ -27,6 +28,6 @@ int AnswerUnixOption(int argc, char** argv) {
   if (written && std::fflush(stdout) == 0) return 0;
   // An answer that did not arrive is no success; a reader that has gone
   // (a closed pipe) is not worth a message.
-  if (errno != EPIPE) std::fprintf(stderr, "quillo: cannot write standard output: %s\n", std::strerror(errno));
+  if (errno != EPIPE) WriteErrorLine(std::string("quillo: cannot write standard output: ") + std::strerror(errno));
   return kWriteError;
 }

@@ -184,7 +184,7 @@ bool FinishScreen() {
   if (failure == 0 || failure == EPIPE) return true;
   // Said below the finished screen, in the terminal's own colours.
   RestoreTerminal();
-  std::fprintf(stderr, "%s%s\n", kCannotWrite, std::strerror(failure));
+  WriteErrorLine(std::string(kCannotWrite) + std::strerror(failure));
   return false;
 }
 
