@@ -32,21 +32,17 @@ constexpr uint8_t kMonochromeMode = 7;
 constexpr uint16_t kMonochromeStartShape = 0x0607;
 constexpr uint16_t kMonochromeUnderline = 0x0C0D;
 
-constexpr uint8_t kRussia = 8;
-
-// The jump letters of each country code, by position: start of month, end
-// of month, start of year, end of year. The Russian ones are code page 866.
-constexpr const char* kJumpLetters[] = {
-    "mhyr",              // 0 United States
-    "mhyr",              // 1 never in effect
-    "mhyr",              // 2 Britain
-    "meao",              // 3 Italy
-    "msae",              // 4 France
-    "mtjr",              // 5 Germany
-    "msao",              // 6 Spain
-    "msae",              // 7 Quebec
-    "\xAC\xE6\xA3\xA4",  // 8 Russia
-};
+// The jump letters: one for each jump, in the order JumpLetters gives them.
+constexpr int kJumps = 4;
+constexpr bool EveryCountryHasItsJumps() {
+  for (const CountryRow& row : kCountryTable) {
+    int letters = 0;
+    while (row.JumpLetters[letters] != '\0') ++letters;
+    if (letters != kJumps) return false;
+  }
+  return true;
+}
+static_assert(EveryCountryHasItsJumps());
 
 // Browser state, alive for one call.
 ShortString ShownDate;  // four-digit year; its month is on the screen
@@ -74,10 +70,10 @@ int ClampDay(int day, int year, int month) {
 
 bool YearShown(int year) { return year >= kFirstCalendarYear && year <= kLastCalendarYear; }
 
-// The key's character lower-cased as the toolkit does. Under the Russian
-// country the bytes are code page 866, whose capitals pair differently.
+// The key's character lower-cased as the toolkit does. Under a country of
+// code page 866 (the Russian one) the capitals pair differently.
 uint8_t LowerKey(uint8_t c) {
-  if (ActiveCountry != kRussia) return ToolkitLowCase(c);
+  if (CountryRowOf(ActiveCountry).CodePage != kRussianCodePage) return ToolkitLowCase(c);
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 'a');
   if (c >= 0x80 && c <= 0x8F) return static_cast<uint8_t>(c + 0x20);
   if (c >= 0x90 && c <= 0x9F) return static_cast<uint8_t>(c + 0x50);
@@ -267,10 +263,7 @@ ShortString CallersForm(const ShortString& original) {
 
 DateParts PickedDay() { return Picked; }
 
-ShortString JumpLetters() {
-  const uint8_t code = ActiveCountry < 9 ? ActiveCountry : 0;
-  return kJumpLetters[code];
-}
+ShortString JumpLetters() { return CountryRowOf(ActiveCountry).JumpLetters; }
 
 ShortString BrowseCalendar(const ShortString& start_date) {
   int window_x1, window_y1, window_x2, window_y2;

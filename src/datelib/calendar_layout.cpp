@@ -22,30 +22,22 @@ constexpr int kBandWidth = 31;
 constexpr uint8_t kLeftReleased = 4;
 constexpr uint8_t kRightReleased = 16;
 
-// The weekday initials and the day-of-year label of each country code;
-// each initial stands above the second character of its day column. The
-// Russian texts are code page 866 bytes, the others code page 437.
-struct CountryTexts {
-  const char* Header;
-  const char* DayOfYearLabel;
-};
-constexpr CountryTexts kCountryTexts[] = {
-    {" S   M   T   W   T   F   S", "Day of Year"},                    // 0 United States
-    {" S   M   T   W   T   F   S", "Day of Year"},                    // 1 never in effect
-    {" S   M   T   W   T   F   S", "Day of Year"},                    // 2 Britain
-    {" D   L   M   M   G   V   S", "Il Giorno dell 'Anno"},           // 3 Italy
-    {" D   L   M   M   J   V   S", "Jours de l'Ann\x82" "e"},         // 4 France
-    {" S   M   D   M   D   F   S", "Tag des Jahres"},                 // 5 Germany
-    {" D   L   M   M   J   V   S", "El Dia del A\xA4o"},              // 6 Spain
-    {" D   L   M   M   J   V   S", "Jours de l'Ann\x82" "e"},         // 7 Quebec
-    {" \x82\xE1  \x8F\xAD  \x82\xE2  \x91\xE0  \x97\xE2  \x8F\xE2  \x91\xA1",  // 8 Russia
-     "\x84\xA5\xAD\xEC \xE1 \xAD\xA0\xE7\xA0\xAB\xA0 \xA3\xAE\xA4\xA0"},
-};
+const CountryRow& Country() { return CountryRowOf(ActiveCountry); }
 
-const CountryTexts& TextsOfCountry() {
-  const uint8_t code = ActiveCountry < 9 ? ActiveCountry : 0;
-  return kCountryTexts[code];
+// Every country's texts fit the box: the weekday header the band, the day
+// of the year line ("label : nnn", centred on column 13) the inside.
+constexpr bool CountryTextsFit() {
+  for (const CountryRow& row : kCountryTable) {
+    int header = 0;
+    while (row.WeekdayHeader[header] != '\0') ++header;
+    int label = 0;
+    while (row.DayOfYearLabel[label] != '\0') ++label;
+    if (3 + header > 1 + kBandWidth) return false;
+    if (13 - label / 2 < 1 || 13 - label / 2 + label + 6 > kCalendarWidth - 1) return false;
+  }
+  return true;
 }
+static_assert(CountryTextsFit());
 
 int X() { return CalendarLayout.Column; }
 int Y() { return CalendarLayout.Row; }
@@ -60,16 +52,17 @@ ShortString DateLineText(const ShortString& date) {
   const ShortString month = TrimTrailingSpaces(MonthName(date));
   const ShortString weekday = TrimTrailingSpaces(DayName(date));
   const ShortString day = DayText(date);
-  switch (ActiveCountry) {
-    case 0:
+  switch (Country().TitleLine) {
+    case TitleLineForm::kMonthDay:
       return weekday + " " + month + " " + day + ", " + year;
-    case 5:
+    case TitleLineForm::kDayDotMonth:
       return weekday + ", " + day + ". " + month + " " + year;
-    case 8:
+    case TitleLineForm::kLongDate:
       return LongDate(date);
-    default:
-      return weekday + " " + day + " " + month + " " + year;
+    case TitleLineForm::kDayMonth:
+      break;
   }
+  return weekday + " " + day + " " + month + " " + year;
 }
 
 }  // namespace
@@ -97,7 +90,7 @@ void AddBoxHotSpot() {
 void DrawWeekdayHeader() {
   PlainFg = CurrentAttr % 16;
   PlainBg = CurrentAttr / 16;
-  SayAt(X() + 3, Y() + 2, TextsOfCountry().Header);
+  SayAt(X() + 3, Y() + 2, Country().WeekdayHeader);
   PaintCells(X() + 1, Y() + 2, kBandWidth, CalendarLayout.AccentFg, CalendarLayout.AccentBg);
 }
 
@@ -140,7 +133,7 @@ void DrawTitleLine(const ShortString& date) {
 }
 
 void DrawDayOfYearLine(const ShortString& date) {
-  const ShortString label = TextsOfCountry().DayOfYearLabel;
+  const ShortString label = Country().DayOfYearLabel;
   SayAt(X() + 13 - label.Length() / 2, Y() + 9, label + " : " + PadLeft(LongToText(DayOfYear(date)), 3));
 }
 

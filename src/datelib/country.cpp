@@ -1,8 +1,8 @@
-// The country in effect: its detection at start-up from the system and
-// the COUNTRY variable, the separators it gives the entry fields, and the
-// day and month names of its language. The names are stored as the
-// screen shows them: code page 437 for the Western languages, code page
-// 866 for Russian.
+// The country table; the country in effect: its detection at start-up
+// from the system and the COUNTRY variable, the separators it gives the
+// entry fields, and the day and month names of its language. The names are
+// stored as the screen shows them: code page 437 for the Western
+// languages, code page 866 for Russian.
 #include "datelib/country.h"
 
 #include "datelib/date_arith.h"
@@ -11,6 +11,29 @@
 #include "platform/video.h"
 #include "text/text_helpers.h"
 #include "toolkit/entry_fields.h"
+
+namespace {
+
+constexpr bool DosCodesDiffer() {
+  for (int i = 0; i < kCountryCount; ++i) {
+    for (int j = i + 1; j < kCountryCount; ++j) {
+      if (kCountryTable[i].DosCode != 0 && kCountryTable[i].DosCode == kCountryTable[j].DosCode) return false;
+    }
+  }
+  return true;
+}
+static_assert(DosCodesDiffer(), "each DOS country code selects one country");
+static_assert(kCountryTable[0].DosCode != 0, "the United States is the country of every other code");
+
+constexpr bool CodePagesKnown() {
+  for (const CountryRow& row : kCountryTable) {
+    if (row.CodePage != kWesternCodePage && row.CodePage != kRussianCodePage) return false;
+  }
+  return true;
+}
+static_assert(CodePagesKnown(), "the screen knows code pages 437 and 866");
+
+}  // namespace
 
 uint8_t ActiveCountry = 0;
 
@@ -145,19 +168,20 @@ constexpr char kRussianMonthNames[] =
     "\x8D\xAE\xEF\xA1\xE0\xEC  "  // Ноябрь
     "\x84\xA5\xAA\xA0\xA1\xE0\xEC ";  // Декабрь
 
-struct Language {
+struct LanguageNames {
   const char* day_names;
   int day_width;
   const char* month_names;
   int month_width;
 };
 
-constexpr Language kEnglish = {kEnglishDayNames, 9, kEnglishMonthNames, 9};
-constexpr Language kItalian = {kItalianDayNames, 9, kItalianMonthNames, 9};
-constexpr Language kFrench = {kFrenchDayNames, 8, kFrenchMonthNames, 9};
-constexpr Language kGerman = {kGermanDayNames, 10, kGermanMonthNames, 9};
-constexpr Language kSpanish = {kSpanishDayNames, 9, kSpanishMonthNames, 10};
-constexpr Language kRussian = {kRussianDayNames, 11, kRussianMonthNames, 8};
+// Indexed by Language.
+constexpr LanguageNames kLanguages[] = {
+    {kEnglishDayNames, 9, kEnglishMonthNames, 9},  {kItalianDayNames, 9, kItalianMonthNames, 9},
+    {kFrenchDayNames, 8, kFrenchMonthNames, 9},    {kGermanDayNames, 10, kGermanMonthNames, 9},
+    {kSpanishDayNames, 9, kSpanishMonthNames, 10}, {kRussianDayNames, 11, kRussianMonthNames, 8},
+};
+static_assert(sizeof(kLanguages) / sizeof(kLanguages[0]) == static_cast<int>(Language::kRussian) + 1);
 
 static_assert(sizeof(kEnglishDayNames) - 1 == 7 * 9 && sizeof(kEnglishMonthNames) - 1 == 12 * 9);
 static_assert(sizeof(kItalianDayNames) - 1 == 7 * 9 && sizeof(kItalianMonthNames) - 1 == 12 * 9);
@@ -166,48 +190,11 @@ static_assert(sizeof(kGermanDayNames) - 1 == 7 * 10 && sizeof(kGermanMonthNames)
 static_assert(sizeof(kSpanishDayNames) - 1 == 7 * 9 && sizeof(kSpanishMonthNames) - 1 == 12 * 10);
 static_assert(sizeof(kRussianDayNames) - 1 == 7 * 11 && sizeof(kRussianMonthNames) - 1 == 12 * 8);
 
-// The language of each DateFormat; any other value speaks English.
-const Language& LanguageOf(uint8_t format) {
-  switch (format) {
-    case 3:
-      return kItalian;
-    case 4:
-    case 7:
-      return kFrench;
-    case 5:
-      return kGerman;
-    case 6:
-      return kSpanish;
-    case 8:
-      return kRussian;
-    default:
-      return kEnglish;
-  }
-}
+// The names of DateFormat's language.
+const LanguageNames& FormatNames() { return kLanguages[static_cast<int>(DateFormatRow().Names)]; }
 
-// The country table: the country selected by each DOS country code, and
-// the separators of numbers typed into entry fields.
-struct Country {
-  uint8_t code;
-  int dos_code;
-  char decimal_point;
-  char thousands_separator;
-};
-
-constexpr Country kCountries[] = {
-    {0, 1, '.', ','},   // United States
-    {2, 44, '.', ','},  // Britain
-    {3, 39, ',', '.'},  // Italy
-    {4, 33, ',', '.'},  // France
-    {5, 49, ',', '.'},  // Germany
-    {6, 34, ',', '.'},  // Spain
-    {7, 2, ',', '.'},   // Quebec
-    {8, 7, '.', ' '},   // Russia
-};
-
-constexpr uint8_t kRussia = 8;
-constexpr uint16_t kRussianCodePage = 866;
-constexpr uint16_t kWesternCodePage = 437;
+constexpr uint8_t kUnitedStates = 0;
+constexpr uint8_t kBritain = 2;
 
 constexpr char kCountryVariable[] = "COUNTRY";
 constexpr char kCountryPrefix[] = "COUNTRY=";
@@ -223,19 +210,12 @@ constexpr uint8_t kLetterA = 0xA0;    // а
 constexpr uint8_t kLetterYa = 0xEF;   // я
 
 uint8_t CountryOfDosCode(int32_t dos_code) {
-  for (const Country& country : kCountries) {
-    // The United States' own code 1 is not in the table: it and any other
-    // code give country 0.
-    if (country.code != 0 && country.dos_code == dos_code) return country.code;
+  for (uint8_t code = 0; code < kCountryCount; ++code) {
+    const uint16_t row_code = kCountryTable[code].DosCode;
+    if (row_code != 0 && row_code == dos_code) return code;
   }
-  return 0;
-}
-
-const Country& CountryOf(uint8_t code) {
-  for (const Country& country : kCountries) {
-    if (country.code == code) return country;
-  }
-  return kCountries[0];
+  // Any other code is the United States.
+  return kUnitedStates;
 }
 
 // The standard form of a date, and whether it is blank (an empty date
@@ -293,14 +273,19 @@ void DetectCountry() {
   DateFormat = ActiveCountry;
 }
 
+const CountryRow& CountryRowOf(uint8_t code) { return kCountryTable[code < kCountryCount ? code : kUnitedStates]; }
+
+const CountryRow& DateFormatRow() { return kCountryTable[DateFormat < kCountryCount ? DateFormat : kBritain]; }
+
 void SetCountry(uint8_t code) {
-  if (code == 1 || code > 8) code = 0;
+  // A code no DOS code selects is the United States.
+  if (code >= kCountryCount || kCountryTable[code].DosCode == 0) code = kUnitedStates;
   ActiveCountry = code;
   DateFormat = code;
-  const Country& country = CountryOf(code);
-  SetNumberSeparators(country.decimal_point, country.thousands_separator);
-  // Russian names are code page 866 bytes; the screen shows them so.
-  host::SetCodePage(code == kRussia ? kRussianCodePage : kWesternCodePage);
+  const CountryRow& country = kCountryTable[code];
+  SetNumberSeparators(country.DecimalPoint, country.ThousandsSeparator);
+  // The names are bytes of the row's code page; the screen shows them so.
+  host::SetCodePage(country.CodePage);
 }
 
 ShortString DayName(const ShortString& date) {
@@ -311,7 +296,7 @@ ShortString DayName(const ShortString& date) {
   // comes through only under format 0 or while CenturyOn is set.
   DateToLocal(text);
   const int weekday = WeekDay(text);
-  const Language& language = LanguageOf(DateFormat);
+  const LanguageNames& language = FormatNames();
   return ShortString(language.day_names).Copy((weekday - 1) * language.day_width + 1, language.day_width);
 }
 
@@ -323,7 +308,7 @@ ShortString MonthName(const ShortString& date) {
   // No caller names a month outside 1..12; it gets the blanks of a blank
   // date rather than a piece of another name.
   if (month < 1 || month > 12) return ShortString::Repeat(' ', 9);
-  const Language& language = LanguageOf(DateFormat);
+  const LanguageNames& language = FormatNames();
   ShortString name = ShortString(language.month_names).Copy((month - 1) * language.month_width + 1,
                                                             language.month_width);
   name.CutTo(kDateWidth);
@@ -339,16 +324,16 @@ ShortString LongDate(const ShortString& date) {
   ShortString month = TrimTrailingSpaces(MonthName(date));
   const ShortString day = DayText(date);
   const ShortString weekday = TrimTrailingSpaces(DayName(date));
-  switch (DateFormat) {
-    case 5:
+  switch (DateFormatRow().LongDate) {
+    case LongDateForm::kDenDayMonth:
       return weekday + ", den " + day + ". " + month + ' ' + year;
-    case 4:
-    case 7:
+    case LongDateForm::kDayErMonth:
       return weekday + ' ' + day + (day == "1" ? "er " : " ") + month + ' ' + year;
-    case 8:
+    case LongDateForm::kDayGenitive:
       month = RussianGenitive(month, MonthOf(date));
       return weekday + ", " + day + ' ' + month + ' ' + year;
-    default:
-      return weekday + ", " + month + ' ' + day + EnglishOrdinal(DayOf(date)) + ", " + year;
+    case LongDateForm::kMonthDayOrdinal:
+      break;
   }
+  return weekday + ", " + month + ' ' + day + EnglishOrdinal(DayOf(date)) + ", " + year;
 }

@@ -97,6 +97,22 @@ TEST_F(Countries, TheCountryVariableOverridesTheSystem) {
   }
 }
 
+// A row added to the country table is reached by its DOS code, and only
+// rows with a DOS code are ever in effect.
+TEST_F(Countries, EveryRowOfTheTableIsSelectedByItsDosCode) {
+  SetLocale(nullptr);
+  for (uint8_t code = 0; code < kCountryCount; ++code) {
+    const CountryRow& row = kCountryTable[code];
+    SCOPED_TRACE("country " + std::to_string(code));
+    SetCountry(code);
+    EXPECT_EQ(ActiveCountry, row.DosCode == 0 ? 0 : code);
+    if (row.DosCode == 0) continue;
+    setenv("COUNTRY", std::to_string(row.DosCode).c_str(), 1);
+    DetectCountry();
+    EXPECT_EQ(ActiveCountry, code);
+  }
+}
+
 TEST_F(Countries, TheSystemCountryComesFromTheLocale) {
   unsetenv("COUNTRY");
   SetLocale("de_DE.UTF-8");

@@ -2,6 +2,7 @@
 // a date in the local form and reads the standard form at fixed places.
 #include "datelib/date_arith.h"
 
+#include "datelib/country.h"
 #include "text/text_helpers.h"
 
 namespace {
@@ -128,24 +129,14 @@ uint8_t DaysInMonth(const ShortString& date) {
 
 int32_t DayOfYear(const ShortString& date) {
   const ShortString year = YearText(date);
-  ShortString first;
-  switch (DateFormat) {
-    case 1:
-      first = year + ".01.01";
-      break;
-    case 3:
-      first = ShortString("01-01-") + year;
-      break;
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-      first = ShortString("01.01.") + year;
-      break;
-    default:
-      first = ShortString("01/01/") + year;
-      break;
-  }
+  // The first of the year in the format's field order, with the row's
+  // separator of it.
+  const CountryRow& row = DateFormatRow();
+  const bool year_first = row.Order == FieldOrder::kYearMonthDay;
+  ShortString first = year_first ? year + "/01/01" : ShortString("01/01/") + year;
+  const int separator = year_first ? year.Length() : 2;
+  first[separator] = static_cast<uint8_t>(row.DayOfYearSeparator);
+  first[separator + 3] = static_cast<uint8_t>(row.DayOfYearSeparator);
   return DateDiff(date, first) + 1;
 }
 

@@ -4,6 +4,7 @@
 // on the numbers it gives.
 #include "datelib/date_strings.h"
 
+#include "datelib/country.h"
 #include "platform/clock.h"
 #include "platform/codes.h"
 #include "text/text_helpers.h"
@@ -165,10 +166,9 @@ void DateToStandard(ShortString& date) {
     take(fields[2], first + 1, length);
   }
 
-  // Field order of the local form: month/day/year, year.month.day, or
-  // day/month/year for every other format.
+  // Which typed field is the month, the day and the year, by FieldOrder.
   static constexpr int kOrders[3][3] = {{0, 1, 2}, {1, 2, 0}, {1, 0, 2}};
-  const int* order = kOrders[DateFormat == 0 ? 0 : (DateFormat == 1 ? 1 : 2)];
+  const int* order = kOrders[static_cast<int>(DateFormatRow().Order)];
   uint8_t standard[3 * kFieldWidth + 2];
   int count = 0;
   for (int part = 0; part < 3; ++part) {
@@ -184,15 +184,17 @@ void DateToStandard(ShortString& date) {
 
 void DateToLocal(ShortString& date) {
   date.CutTo(kDateWidth);
-  if (DateFormat == 0) return;
+  const CountryRow& row = DateFormatRow();
+  // The standard form is month/day/year already, as typed.
+  if (row.Order == FieldOrder::kMonthDayYear) return;
   // The year in the width CenturyOn gives, whatever the text carries.
   const int year_width = CenturyOn ? 4 : 2;
   ShortString local;
-  if (DateFormat == 1) {
+  if (row.Order == FieldOrder::kYearMonthDay) {
     AppendPart(local, date, 7, year_width);
-    local += '.';
+    local += row.Separator;
     AppendPart(local, date, 1, 2);
-    local += '.';
+    local += row.Separator;
     AppendPart(local, date, 4, 2);
     date = local;
   } else {
@@ -202,11 +204,8 @@ void DateToLocal(ShortString& date) {
     local += '/';
     AppendPart(local, date, 7, year_width);
     date = local;
-    char separator = '/';
-    if (DateFormat == 3) separator = '-';
-    if (DateFormat >= 4 && DateFormat <= 8) separator = '.';
-    if (date.Length() >= 3) date[2] = static_cast<uint8_t>(separator);
-    if (date.Length() >= 6) date[5] = static_cast<uint8_t>(separator);
+    if (date.Length() >= 3) date[2] = static_cast<uint8_t>(row.Separator);
+    if (date.Length() >= 6) date[5] = static_cast<uint8_t>(row.Separator);
   }
   date.CutTo(kDateWidth);
 }

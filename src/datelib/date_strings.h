@@ -7,7 +7,7 @@
 #include "text/short_string.h"
 
 // The library settings, one instance each for the run.
-extern uint8_t DateFormat;   // 0..8: field order and separator of local dates
+extern uint8_t DateFormat;   // a row of the country table: field order and separator of local dates
 extern bool CenturyOn;       // built texts carry four-digit years
 extern int16_t CenturyBase;  // the century of two-digit years (1900, 2000)
 
