@@ -30,13 +30,6 @@ constexpr char kContextEnd[] = ")]";
 int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t Mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
-int HexValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A number right-aligned in `width` characters; the caller turns the
 // blanks into zeros.
 ShortString Aligned(int32_t value, int width) { return PadLeft(LongToText(value), width); }
@@ -88,19 +81,8 @@ bool ReadNumberAt(const ShortString& field, int position, int count, int32_t& va
     base = 16;
     ++i;
   }
-  if (i >= length) return false;
-  // Hexadecimal takes the full 32-bit pattern ($FFFFFFFF is -1); decimal
-  // must fit the signed range.
-  const uint32_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
-  uint32_t magnitude = 0;
-  for (; i < length; ++i) {
-    const int digit = HexValue(field[i]);
-    if (digit < 0 || digit >= base) return false;
-    if (magnitude > (limit - static_cast<uint32_t>(digit)) / static_cast<uint32_t>(base)) return false;
-    magnitude = magnitude * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
-  }
-  value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-  return true;
+  // $FFFFFFFF is -1.
+  return DigitsToLong(field, i, length, base, negative, value);
 }
 
 int32_t NumberFieldOrZero(const ShortString& field) { return NumberAt(field, 1, field.Length()); }

@@ -138,12 +138,16 @@ bool TextToLong(const ShortString& original, int32_t& value) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i >= text.Length()) return false;
+  return DigitsToLong(text, i, text.Length(), base, negative, value);
+}
+
+bool DigitsToLong(const ShortString& text, int from, int to, int base, bool negative, int32_t& value) {
+  if (from >= to) return false;
   // Hexadecimal takes the full 32-bit pattern ("FFFFFFFFh" is -1), as the
   // run-time library read it; decimal must fit the signed range.
   const uint32_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
   uint32_t magnitude = 0;
-  for (; i < text.Length(); ++i) {
+  for (int i = from; i < to; ++i) {
     const int digit = HexDigit(text[i]);
     if (digit < 0 || digit >= base) return false;
     if (magnitude > (limit - static_cast<uint32_t>(digit)) / static_cast<uint32_t>(base)) return false;

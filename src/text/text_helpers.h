@@ -37,6 +37,12 @@ ShortString PadLeft(const ShortString& text, int width, char fill = ' ');
 // trailing spaces dropped. False when the text is not such a number or it
 // does not fit in 32 bits.
 bool TextToLong(const ShortString& text, int32_t& value);
+// The number the characters from..to-1 (0-based) of `text` write in `base`
+// (10 or 16), negated when `negative`: the digit loop of every number
+// reader. Hexadecimal takes the full 32-bit pattern, decimal must fit the
+// signed range. False for no characters, one that is no digit of the base,
+// or a number that does not fit.
+bool DigitsToLong(const ShortString& text, int from, int to, int base, bool negative, int32_t& value);
 
 // Deletes the seconds of a 12-hour time: "hh:mm:ss am" -> "hh:mm am".
 ShortString DropSeconds(const ShortString& time);
