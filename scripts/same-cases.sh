@@ -1,7 +1,8 @@
 # The shared case table tests/dos/same.cases, for the scripts that run it
 # on another host and compare with the Linux build (sourced, not run).
 # Each case is "when|fixtures|words"; the fixtures come from
-# tests/dos/same-fixtures/ as DOS text ("FROM:TO" copies under another name).
+# tests/dos/same-fixtures/ as DOS text ("FROM:TO" copies under another name),
+# samples/NAME from packaging/samples/ byte for byte.
 
 # Text as DOS wants it: CR LF line ends.
 same_dos_text() { sed 's/\r$//; s/$/\r/' "$1" > "$2"; }
@@ -31,7 +32,10 @@ same_place_fixtures() {
   for item in $2; do
     local from=${item%%:*} to=${item#*:}
     mkdir -p "$dir/$(dirname "$to")"
-    same_dos_text "tests/dos/same-fixtures/$from" "$dir/$to"
+    case $from in
+      samples/*) cp "packaging/$from" "$dir/$to" ;;  # the shipped samples, as they ship
+      *) same_dos_text "tests/dos/same-fixtures/$from" "$dir/$to" ;;
+    esac
   done
 }
 

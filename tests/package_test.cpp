@@ -71,7 +71,9 @@ TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
                            "./usr/share/bash-completion/completions/quillo", "./usr/share/zsh/vendor-completions/_quillo",
                            "./usr/share/quillo/quillo.sh",
                            "./usr/share/doc/quillo/copyright", "./usr/share/doc/quillo/changelog.gz",
-                           "./usr/share/doc/quillo/README.md.gz"}) {
+                           "./usr/share/doc/quillo/README.md.gz", "./usr/share/doc/quillo/examples/LOGO.ANS",
+                           "./usr/share/doc/quillo/examples/LOGO.ASC", "./usr/share/doc/quillo/examples/QU_BBS.BAT",
+                           "./usr/share/doc/quillo/examples/QU_BBS.CMD"}) {
     EXPECT_EQ(files.count(path), 1u) << path;
   }
   // What is packed is what the source holds, the man page compressed and
@@ -88,6 +90,12 @@ TEST_F(Package, HoldsTheProgramAndItsFilesUnderUsr) {
   for (size_t at; (at = page.find("@QUILLO_DATADIR@")) != std::string::npos;) page.replace(at, 16, "/usr/share");
   EXPECT_EQ(Output("zcat '" + root + "/usr/share/man/man1/quillo.1.gz'") + "\n", page);
   EXPECT_EQ(ReadFile(root + "/usr/share/quillo/quillo.sh"), ReadFile(source + "/shell/quillo.sh"));
+  EXPECT_EQ(ReadFile(root + "/usr/share/doc/quillo/examples/LOGO.ANS"), ReadFile(source + "/packaging/samples/LOGO.ANS"));
+  // The licence: MIT, its SPDX name in the machine-readable copyright file
+  // (the text of LICENSE is there, not beside it).
+  const std::string copyright = ReadFile(root + "/usr/share/doc/quillo/copyright");
+  EXPECT_NE(copyright.find("\nLicense: MIT\n Permission is hereby granted"), std::string::npos) << copyright;
+  EXPECT_FALSE(PathExists(root + "/usr/share/doc/quillo/LICENSE"));
   EXPECT_FALSE(PathExists(root + "/usr/share/zsh/site-functions"));
   const std::string readme = Output("zcat '" + root + "/usr/share/doc/quillo/README.md.gz'");
   EXPECT_NE(readme.find(". /usr/share/quillo/quillo.sh"), std::string::npos) << "it names the package's paths";
@@ -109,6 +117,7 @@ TEST_F(Package, TellsAptWhatItIsAndWhatItNeeds) {
   EXPECT_EQ(Field("Priority"), "optional");
   EXPECT_NE(Field("Maintainer").find('@'), std::string::npos) << Field("Maintainer");
   EXPECT_NE(Field("Description"), "");
+  EXPECT_EQ(Field("Suggests"), "bash-completion");  // the completion needs it, the program does not
   // The C library is shared (the clock tests preload into it).
   EXPECT_NE(Field("Depends").find("libc6"), std::string::npos) << Field("Depends");
 }

@@ -34,7 +34,7 @@ TEST(UnixOptions, HelpListsEveryCommandWordAndWhereToReadMore) {
     }
     EXPECT_EQ(found, 1) << word;
   }
-  EXPECT_NE(result.out.find("'man quillo' and 'quillo ?' tell more"), std::string::npos);
+  EXPECT_NE(result.out.find("man quillo and quillo '?' tell more"), std::string::npos);
   EXPECT_FALSE(PathExists(home)) << "nothing is logged";
 }
 

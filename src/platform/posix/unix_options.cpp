@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kVersion[] = "quillo " QUILLO_VERSION "\n";
 
-constexpr char kClosing[] = "Command words are case-blind. 'man quillo' and 'quillo ?' tell more.\n";
+constexpr char kClosing[] = "Command words are case-blind. man quillo and quillo '?' tell more.\n";
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 # completion in Debian's place for packages (vendor-completions, which
 # Debian's zsh searches; site-functions is the local admin's), the man pages
 # and the README compressed as Debian wants them, and the package's
-# copyright file and changelog in /usr/share/doc/quillo.
+# copyright file (the licence of LICENSE, which it replaces there) and
+# changelog in /usr/share/doc/quillo.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT IS_DIRECTORY "${root}")
   set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
@@ -32,20 +33,28 @@ endforeach()
 
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 file(MAKE_DIRECTORY "${doc}")
+file(REMOVE "${doc}/LICENSE")  # its text is in the copyright file
 if(EXISTS "${doc}/README.md")
   execute_process(COMMAND gzip -9nf "${doc}/README.md" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "could not compress the README")
   endif()
 endif()
+# The licence text of LICENSE from its permission notice on, each line
+# indented, an empty line as " .", as the copyright format wants it.
+file(READ "${CPACK_QUILLO_SOURCE_DIR}/LICENSE" license)
+string(REGEX REPLACE "^.*\n(Permission )" "\\1" license "${license}")
+string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" license "${license}")
+set(license " ${license}")
 file(WRITE "${doc}/copyright"
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
   "Upstream-Name: Quillo\n"
   "\n"
   "Files: *\n"
   "Copyright: ${CPACK_QUILLO_YEAR} the Quillo authors\n"
-  "License: Quillo\n"
-  " Quillo is free software: use it and pass it on at no charge.\n")
+  "License: MIT\n"
+  "${license}")
 file(WRITE "${doc}/changelog"
   "${CPACK_PACKAGE_NAME} (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium\n"
   "\n"

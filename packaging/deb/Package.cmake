@@ -26,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUILLO_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The completions work without it; with it, bash offers the command words.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 # The architecture the program was built for: a cross build's is not the
 # machine's.
 if(CMAKE_CROSSCOMPILING)
@@ -40,7 +42,8 @@ if(TARGET quillo_test_support)
     QUILLO_PACKAGE_ARCHITECTURE="${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package/debian-files.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/deb/debian-files.cmake)
+set(CPACK_QUILLO_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 # The changelog's date and the copyright year: the moment of the build,
 # SOURCE_DATE_EPOCH when set.
 string(TIMESTAMP CPACK_QUILLO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
