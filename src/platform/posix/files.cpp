@@ -138,11 +138,7 @@ void ClearNonBlocking(int fd, int open_flags) { fcntl(fd, F_SETFL, open_flags & 
 // Opens the exact host path, or gives -1 with errno. O_NONBLOCK keeps a
 // FIFO or a device from holding the run up.
 int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return posix_files::OpenRetrying(path.c_str(), flags | O_NOCTTY | O_NONBLOCK, mode);
 }
 
 // Takes an opened descriptor as a DOS file: nothing but a regular file is one.
@@ -287,6 +283,16 @@ int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host
 }  // namespace
 
 namespace posix_files {
+
+int OpenRetrying(const char* path, int flags, mode_t mode) { return OpenAtRetrying(AT_FDCWD, path, flags, mode); }
+
+int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = openat(dir_fd, name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 std::string DiskPath(const ShortString& name) { return Resolve(HostPath(name)); }
 
