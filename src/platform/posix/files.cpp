@@ -153,9 +153,18 @@ int AcceptRegular(int fd, int flags, const std::string& path, const char* verb, 
   return Opened(fd, verb, path, handle);
 }
 
+// Where there is no Location, a file made there takes what is written
+// and keeps nothing, so the run goes on with its own result.
+int OpenNowhere(const std::string& path, const char* verb, host::FileHandle& handle) {
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Failed(verb, path, errno);
+  return Opened(fd, verb, path, handle);
+}
+
 // Opens a regular file of the exact host path.
 int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
   if (flags & O_CREAT) {
+    if (WritesNowhere(path)) return OpenNowhere(path, verb, handle);
     std::string dir;
     if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
   }
@@ -378,6 +387,7 @@ int OpenRead(const ShortString& name, FileHandle& handle) {
 int OpenAppend(const ShortString& name, FileHandle& handle) {
   NoteFileOperation();
   const std::string path = Resolve(HostPath(name));
+  if (WritesNowhere(path)) return OpenNowhere(path, "open", handle);
   const std::string dir = DirectoryPart(path);
   const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return Failed("open", path, errno);
