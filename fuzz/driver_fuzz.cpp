@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "app/driver.h"
 #include "fuzz_support.h"
 #include "platform/posix/memory_image.h"
@@ -16,13 +17,6 @@
 #include "settings/arguments.h"
 
 namespace {
-
-// Command words the dispatch knows, so that the fuzzer reaches the handlers
-// without having to guess them.
-const char* const kWords[] = {"?",       "SHOWCFG", "MAKEHELP", "DOY",     "DOW",    "MONTH",    "DOM",
-                              "CALENDAR", "CALENDAR?", "DATEVAR", "TIMEVAR", "DT",     "TIME",     "BBS",
-                              "TEXT",    "DATENAME", "DOYNAME", "D2J",     "J2D",    "JULIAN",   "SHOWDATE",
-                              "DATE"};
 
 std::string TakeWordText(const uint8_t*& data, size_t& size) {
   // A word ends at a zero byte, as the words of a command line do.
@@ -85,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words;
   const int count = how % 4;
   for (int i = 0; i < count; ++i) words.push_back(TakeWordText(data, size));
-  // Half the time the first word is one the dispatch knows.
+  // Half the time the first word is one of the command table, so that the
+  // fuzzer reaches the handlers without having to guess the words.
   if (count > 0 && (how & 0x80) != 0 && !words[0].empty())
-    words[0] = kWords[static_cast<uint8_t>(words[0][0]) % (sizeof kWords / sizeof kWords[0])];
+    words[0] = kCommandTable[static_cast<uint8_t>(words[0][0]) % kCommandCount].Word;
 
   ResetDirectory(directory);
   unsetenv("QUILLO_SHELL_ENV");

@@ -1,15 +1,15 @@
-// Every place that lists the command words names exactly the words the
-// program dispatches: the usage of --help, the man page, the command help
-// and both shell completions. A word added to or dropped from the dispatch
+// Every place that lists the command words names exactly the words of the
+// command table: the usage of --help, the man page, the command help and
+// both shell completions. A word added to or dropped from the command
 // table fails here until every list follows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "app/command_table.h"
 #include "support/run_binary.h"
 #include "support/transcript_lines.h"
 
@@ -20,11 +20,8 @@ using Words = std::set<std::string>;
 const std::string kSource = QUILLO_SOURCE_DIR;
 
 Words DispatchWords() {
-  const std::string driver = ReadFile(kSource + "/src/app/driver.cpp");
-  const std::string table = driver.substr(driver.find("kDispatchTable[] = {"));
   Words words;
-  const std::regex row(R"re(\{"([^"]+)", [A-Za-z0-9]+Row\})re");
-  for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end; ++it) words.insert((*it)[1]);
+  for (int i = 0; i < kCommandCount; ++i) words.insert(kCommandTable[i].Word);
   return words;
 }
 
@@ -77,7 +74,7 @@ Words CompletionWords(const std::string& command) {
 
 TEST(CommandWords, EveryListNamesExactlyTheDispatchedWords) {
   const Words dispatched = DispatchWords();
-  ASSERT_EQ(dispatched.size(), 22u);
+  ASSERT_EQ(dispatched.size(), static_cast<size_t>(kCommandCount)) << "a word in two rows";
   EXPECT_EQ(UsageWords(), dispatched) << "quillo --help";
   EXPECT_EQ(ManPageWords(), dispatched) << "doc/quillo.1.in";
   // The help names every word but '?', the one that shows it.

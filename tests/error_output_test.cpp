@@ -110,7 +110,8 @@ TEST(ErrorOutput, ControlCharactersOfNamesAndValuesAreShownAsQuestionMarks) {
       // The file-failure line after the run-time error.
       {{"TEXT", name}, {}, "quillo: cannot open " + dir + "/up" + shown + "???.txt: Permission denied"},
       // A relative QUILLO_HOME, named as it was set.
-      {{"DOW"}, {"QUILLO_HOME=q" + escapes}, "quillo: QUILLO_HOME is not an absolute path, so it is not used: q" + shown},
+      {{"DOW"}, {"QUILLO_HOME=q" + escapes, "HOME=" + dir},
+       "quillo: QUILLO_HOME is not an absolute path, so it is not used: q" + shown},
   };
   for (const LineCase& c : cases) {
     RunOptions options;

@@ -132,11 +132,71 @@ TEST_F(Installed, ARelativeQuilloHomeCountsAsUnset) {
   }
 }
 
-TEST_F(Installed, WithoutAHomeTheProgramsDirectoryFailsWithALineForPeople) {
-  const RunResult result = Run({"DOW"}, {});
-  EXPECT_EQ(result.status, 5);
-  EXPECT_EQ(result.err, "Runtime error 005 at 0000:0260.\nquillo: cannot create " + bin_ +
-                            "/QUILLO.ERR: Permission denied" + kHint + "\n");
+// Where the user's configuration directory cannot be made or written
+// (a service without HOME whose home is /nonexistent, a read-only home)
+// there is no Location: the defaults hold, nothing is written anywhere
+// (beside the program least of all), one line says so, and the command
+// ends with its own result: DOW's exit code is the weekday.
+TEST_F(Installed, WithoutAUsableHomeThereIsNoLocation) {
+  const std::string closed_home = prefix_ + "/closed";
+  const std::string closed_config = prefix_ + "/closed-config";
+  ASSERT_EQ(mkdir(closed_home.c_str(), 0555), 0);
+  ASSERT_EQ(mkdir(closed_config.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((closed_config + "/.config").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((closed_config + "/.config/quillo").c_str(), 0555), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(closed_home.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown((closed_config + "/.config/quillo").c_str(), kNobody, kNobody), 0);
+  }
+  const std::string no_location =
+      "; the defaults are used and no error log is kept (set QUILLO_HOME to a directory you can write)\n";
+  struct Case {
+    std::vector<std::string> env;
+    std::string err;
+    bool as_root_only;  // the user database's home is nobody's /nonexistent
+  } cases[] = {
+      {{}, "quillo: cannot create directory /nonexistent: Permission denied" + no_location, true},
+      {{"HOME=/nonexistent"}, "quillo: cannot create directory /nonexistent: Permission denied" + no_location},
+      {{"HOME=" + closed_home}, "quillo: cannot create directory " + closed_home + "/.config: Permission denied" +
+                                    no_location},
+      {{"HOME=" + closed_config}, "quillo: cannot write into directory " + closed_config +
+                                      "/.config/quillo: Permission denied" + no_location},
+      {{"HOME=" + home_, "XDG_CONFIG_HOME=/nonexistent/xdg"},
+       "quillo: cannot create directory /nonexistent: Permission denied" + no_location},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.env.empty() ? "no HOME" : c.env[0];
+    if (c.as_root_only && geteuid() != 0) continue;  // the user's own home would be written
+    const RunResult dow = Run({"DOW"}, c.env);
+    EXPECT_EQ(dow.status, 2) << what << ": " << dow.err;  // Monday
+    EXPECT_TRUE(Contains(dow.out, "Week Day # 2")) << what;
+    EXPECT_EQ(dow.err, c.err) << what;
+    EXPECT_EQ(Run({"SHOWDATE"}, c.env).status, 0) << what;
+  }
+  EXPECT_FALSE(PathExists(bin_ + "/QUILLO.ERR"));
+  EXPECT_FALSE(PathExists(work_ + "/QUILLO.ERR"));
+  EXPECT_FALSE(PathExists(closed_home + "/.config"));
+  EXPECT_EQ(DirectoryNames(closed_config + "/.config/quillo"), std::vector<std::string>{});
+  EXPECT_EQ(DirectoryNames(bin_), std::vector<std::string>{"quillo"});
+  if (geteuid() != 0) GTEST_SKIP() << "the user database's home of the running user is a real one: run as root";
+}
+
+// A Location the user chose that cannot be written stays a run-time error,
+// with the line for people: QUILLO_HOME, or a QUILLO.CFG put beside the
+// program in a directory the user may not write.
+TEST_F(Installed, ALocationTheUserChoseThatCannotBeWrittenIsAnError) {
+  const RunResult home = Run({"DOW"}, {"QUILLO_HOME=/nonexistent/q", "HOME=" + home_});
+  EXPECT_EQ(home.status, 5);
+  EXPECT_EQ(home.err, "Runtime error 005 at 0000:0260.\nquillo: cannot create directory /nonexistent: Permission denied" +
+                          std::string(kHint) + "\n");
+  chmod(bin_.c_str(), 0755);
+  WriteFile(bin_ + "/QUILLO.CFG", "");
+  if (geteuid() != 0) chmod(bin_.c_str(), 0555);
+  const RunResult beside = Run({"TEXT", "missing.txt"}, {"HOME=" + home_});
+  EXPECT_EQ(beside.status, 5);
+  EXPECT_TRUE(Contains(beside.err, "quillo: cannot create " + bin_ + "/QUILLO.ERR: Permission denied" + kHint + "\n"))
+      << beside.err;
+  EXPECT_FALSE(PathExists(home_ + "/.config"));
 }
 
 TEST_F(Installed, QuilloHomeIsMadeWithItsParentsWhenFirstWritten) {

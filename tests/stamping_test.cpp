@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -377,6 +378,101 @@ TEST(Stamping, BinaryDataAfterCtrlZKeepsEveryByte) {
   EXPECT_TRUE(ReadFile(dir + "/x.dat") == data);
 }
 
+
+// The user nobody, for the runs of root over another user's files.
+constexpr uid_t kNobody = 65534;
+
+// Starts quillo with `args` in `dir` and stops it once it has `path` open
+// (seen through /proc): the moment after which another user's moves must
+// no longer change where the run writes. Gives the stopped run's pid, or
+// -1 when the run ended or never opened the file within 20 s.
+pid_t StopOnceOpen(const std::string& dir, const std::vector<std::string>& args, const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    ExecQuillo(args, dir);
+  }
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int wait = 0; wait < 20000; ++wait) {
+    if (DIR* d = opendir(fds.c_str())) {
+      bool open_now = false;
+      while (const dirent* entry = readdir(d)) {
+        char target[4096];
+        const ssize_t n = readlinkat(dirfd(d), entry->d_name, target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) open_now = true;
+      }
+      closedir(d);
+      if (open_now && kill(pid, SIGSTOP) == 0) {
+        int status = 0;
+        waitpid(pid, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) return pid;
+        return -1;
+      }
+    }
+    usleep(1000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Runs `step` as the user nobody in a child process; true when it returned true.
+bool AsNobody(const std::function<bool()>& step) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setresgid(kNobody, kNobody, kNobody) != 0 || setresuid(kNobody, kNobody, kNobody) != 0) _exit(2);
+    _exit(step() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Root stamps a screen in a user's folder from cron. Once the run has the
+// file open, the user moves the folder away and puts a link to a folder
+// of root's in its place: the new text still goes to the folder the file
+// was opened in (now under its new name), and root's file of that name is
+// left alone.
+TEST(Stamping, AFolderReplacedByALinkDuringARootRunNeverRedirectsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root stamping the folder of another user";
+  QUILLO_SKIP_UNDER_EMULATOR("the emulator's own descriptors");
+  const std::string dir = StampDir();
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const std::string home = dir + "/u";
+  const std::string own = dir + "/root-owned";
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((home + "/bbs").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+  // The one field that grows comes last, so the run reads the whole file
+  // before it knows that the text takes a new file.
+  std::string text;
+  while (text.size() < 16000000) text += "screen text without any field, row after row\r\n";
+  text += "~1/1/96~\r\n";
+  const std::string target = home + "/bbs/target.txt";
+  WriteFile(target, text);
+  WriteFile(own + "/target.txt", "root's own text\r\n");
+  ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((home + "/bbs").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
+  const pid_t run = StopOnceOpen(dir, {"TEXT", "u/bbs/target.txt"}, target);
+  ASSERT_GT(run, 0) << "the run was never caught with the file open";
+  EXPECT_TRUE(AsNobody([&] {
+    return rename((home + "/bbs").c_str(), (home + "/bbs.old").c_str()) == 0 &&
+           symlink(own.c_str(), (home + "/bbs").c_str()) == 0;
+  }));
+  kill(run, SIGCONT);
+  int status = 0;
+  waitpid(run, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(ReadFile(own + "/target.txt") == "root's own text\r\n") << "root's file was replaced";
+  EXPECT_EQ(DirectoryNames(own), (Lines{"target.txt"}));
+  const std::string moved = ReadFile(home + "/bbs.old/target.txt");
+  EXPECT_EQ(moved.size(), text.size() + 2) << "stamped with a date of 8 characters";
+  EXPECT_EQ(moved.compare(0, text.size() - 10, text, 0, text.size() - 10), 0);
+  EXPECT_EQ(Lstat(home + "/bbs.old/target.txt").st.st_uid, kNobody);
+}
 
 // A field longer than 4 GiB that changes length takes the rewrite like any
 // other: its length is never counted modulo 2^32 (where 2^32 + 10 bytes

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "support/run_binary.h"
 #include "support/transcript_lines.h"
 
@@ -25,12 +26,11 @@ TEST(UnixOptions, HelpListsEveryCommandWordAndWhereToReadMore) {
   const std::vector<std::string> lines = SplitLines(result.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Usage: quillo COMMAND [ARGUMENT] [OPTION]");
-  for (const char* word : {"SHOWDATE", "TIME", "DOW", "MONTH", "DOM", "DOY", "DATE", "D2J", "J2D", "JULIAN",
-                           "DATEVAR", "TIMEVAR", "DT", "CALENDAR", "CALENDAR?", "BBS", "TEXT", "DATENAME",
-                           "DOYNAME", "SHOWCFG", "MAKEHELP", "?"}) {
+  for (int row = 0; row < kCommandCount; ++row) {
+    const std::string word = kCommandTable[row].Word;
     int found = 0;
     for (const std::string& line : lines) {
-      if (line.rfind(std::string("  ") + word + " ", 0) == 0) ++found;
+      if (line.rfind("  " + word + " ", 0) == 0) ++found;
     }
     EXPECT_EQ(found, 1) << word;
   }

@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include "app/command_table.h"
 #include "app/help.h"
 #include "commands/calendar_command.h"
 #include "commands/date_commands.h"
@@ -247,38 +248,103 @@ void DateRow() {
   DateMatchCommand();
 }
 
-struct DispatchRow {
-  const char* word;
-  void (*run)();
+}  // namespace
+
+// The command words in the order --help lists them. A word is matched
+// whole, so the order never decides which row runs. Every row but
+// SHOWDATE ends the program.
+constexpr CommandRow kCommandTable[] = {
+    {"SHOWDATE", "", "today's date in the country's form", HelpBlock::kCommandList, ShowDateRow},
+    {"TIME", "", "the time of day", HelpBlock::kTime, TimeRow},
+    {"DOW", "", "exit status: the day of the week (1 Sunday .. 7 Saturday)", HelpBlock::kCommandList, DowRow},
+    {"MONTH", "", "exit status: the month", HelpBlock::kCommandList, MonthRow},
+    {"DOM", "", "exit status: the day of the month", HelpBlock::kCommandList, DomRow},
+    {"DOY", "", "exit status: the day of the year (modulo 256)", HelpBlock::kCommandList, DoyRow},
+    {"DATE", "date", "exit status 1 when the date is today", HelpBlock::kDate, DateRow},
+    {"D2J", "date", "the Julian day number of a date", HelpBlock::kD2J, D2JRow},
+    {"J2D", "number", "the date of a Julian day number", HelpBlock::kJ2D, J2DRow},
+    {"JULIAN", "", "today's date and its Julian day number", HelpBlock::kJulian, JulianRow},
+    {"DATEVAR", "", "today's date into CDATE of the calling shell", HelpBlock::kDateVar, DateVarRow},
+    {"TIMEVAR", "", "the time into CTIME of the calling shell", HelpBlock::kTimeVar, TimeVarRow},
+    {"DT", "", "both DATEVAR and TIMEVAR", HelpBlock::kDateTimeVars, DateTimeVarRow},
+    {"CALENDAR", "[E|J]", "pick a date in a month calendar", HelpBlock::kCalendar, CalendarRow},
+    {"CALENDAR?", "", "the calendar's keys", HelpBlock::kCalendarKeys, CalendarKeysRow},
+    {"BBS", "base [NOMARKS]", "refresh the date and time fields of base.ANS/.ASC", HelpBlock::kBbs, BbsRow},
+    {"TEXT", "file [NOMARKS]", "refresh the date and time fields of a text file", HelpBlock::kText, TextRow},
+    {"DATENAME", "[xx/]file", "rename a file after today's date", HelpBlock::kDateName, DateNameRow},
+    {"DOYNAME", "file", "rename a file after the day of the year", HelpBlock::kDoyName, DoyNameRow},
+    {"SHOWCFG", "", "the configuration in effect and where it is kept", HelpBlock::kCommandList, ShowConfigRow},
+    {"MAKEHELP", "", "write the command help to QUILLO.HLP", HelpBlock::kNone, MakeHelpRow},
+    {"?", "", "the command help, page by page", HelpBlock::kNone, HelpRow},
+};
+constexpr int kCommandCount = sizeof(kCommandTable) / sizeof(kCommandTable[0]);
+
+namespace {
+
+// --help's list: a head line, then each word with its arguments in a
+// column of kUsageColumn characters and its summary.
+constexpr char kUsageHead[] = "Usage: quillo COMMAND [ARGUMENT] [OPTION]\n\n";
+constexpr char kUsageIndent[] = "  ";
+constexpr int kUsageColumn = 22;
+
+constexpr int Length(const char* text) {
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+constexpr int UsageWordsLength(const CommandRow& row) {
+  return Length(row.Word) + (row.Arguments[0] != '\0' ? 1 + Length(row.Arguments) : 0);
+}
+
+constexpr int UsageLength() {
+  int length = Length(kUsageHead) + 1;  // and the closing blank line
+  for (const CommandRow& row : kCommandTable) length += Length(kUsageIndent) + kUsageColumn + Length(row.Summary) + 1;
+  return length;
+}
+
+constexpr bool UsageColumnFits() {
+  for (const CommandRow& row : kCommandTable) {
+    if (UsageWordsLength(row) >= kUsageColumn) return false;
+  }
+  return true;
+}
+static_assert(UsageColumnFits(), "each word and its arguments leave a space before the summary");
+
+struct UsageText {
+  char Chars[UsageLength() + 1];
 };
 
-// The command words in the order they are tested. Every row but SHOWDATE
-// ends the program.
-constexpr DispatchRow kDispatchTable[] = {
-    {"?", HelpRow},
-    {"SHOWCFG", ShowConfigRow},
-    {"MAKEHELP", MakeHelpRow},
-    {"DOY", DoyRow},
-    {"DOW", DowRow},
-    {"MONTH", MonthRow},
-    {"DOM", DomRow},
-    {"CALENDAR", CalendarRow},
-    {"CALENDAR?", CalendarKeysRow},
-    {"DATEVAR", DateVarRow},
-    {"TIMEVAR", TimeVarRow},
-    {"DT", DateTimeVarRow},
-    {"TIME", TimeRow},
-    {"BBS", BbsRow},
-    {"TEXT", TextRow},
-    {"DATENAME", DateNameRow},
-    {"DOYNAME", DoyNameRow},
-    {"D2J", D2JRow},
-    {"J2D", J2DRow},
-    {"JULIAN", JulianRow},
-    {"SHOWDATE", ShowDateRow},
-    {"DATE", DateRow},
-};
-static_assert(sizeof(kDispatchTable) / sizeof(kDispatchTable[0]) == 22);
+constexpr UsageText MakeUsage() {
+  UsageText usage{};
+  int at = 0;
+  auto append = [&usage, &at](const char* text) {
+    for (int i = 0; text[i] != '\0'; ++i) usage.Chars[at++] = text[i];
+  };
+  append(kUsageHead);
+  for (const CommandRow& row : kCommandTable) {
+    append(kUsageIndent);
+    append(row.Word);
+    if (row.Arguments[0] != '\0') {
+      append(" ");
+      append(row.Arguments);
+    }
+    for (int column = UsageWordsLength(row); column < kUsageColumn; ++column) append(" ");
+    append(row.Summary);
+    append("\n");
+  }
+  append("\n");
+  usage.Chars[at] = '\0';
+  return usage;
+}
+
+constexpr UsageText kUsage = MakeUsage();
+
+}  // namespace
+
+const char* const kUsageCommands = kUsage.Chars;
+
+namespace {
 
 void StartServices() {
   PrepareUpCaseTable(host::CaseMap);
@@ -322,8 +388,8 @@ void RunProgram() {
   ReadConfig();
   Arguments.NamePrefix = ShortString();
   Arguments.CommandWord = UpCaseText(TrimBlanks(Argument(1)));
-  for (const DispatchRow& row : kDispatchTable) {
-    if (Arguments.CommandWord == row.word) row.run();
+  for (const CommandRow& row : kCommandTable) {
+    if (Arguments.CommandWord == row.Word) row.Run();
   }
   if (!Arguments.CommandRecognised) InvalidCommand();
 }

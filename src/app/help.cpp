@@ -19,13 +19,14 @@ constexpr char kSeparator[] =
     "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 static_assert(sizeof(kSeparator) - 1 == 79);
 
-struct HelpBlock {
+struct HelpBlockText {
+  HelpBlock name;
   const char* const* lines;
   int count;
   bool separated;  // ends with the separator line
 };
 
-constexpr const char* kBlock0[] = {
+constexpr const char* kCommandListLines[] = {
     "QUILLO SHOWCFG  - Display current configuration settings",
     "QUILLO SHOWDATE - Display System Date in Country Format",
     "QUILLO TIME     - Simple display of current system time",
@@ -34,7 +35,7 @@ constexpr const char* kBlock0[] = {
     "QUILLO DOM      - Returns Errorlevel matching Day of Month",
     "QUILLO DOY      - Returns Errorlevel matching Day of Year",
 };
-constexpr const char* kBlock1[] = {
+constexpr const char* kDateNameLines[] = {
     "QUILLO DATENAME [2 letter prefix /]<filename>",
     "",
     "         Will rename the specified file with a name consisting",
@@ -44,67 +45,67 @@ constexpr const char* kBlock1[] = {
     "         the forward slash. ie  DATENAME RA/RA.LOG, results in",
     "         RA######.LOG",
 };
-constexpr const char* kBlock2[] = {
+constexpr const char* kDoyNameLines[] = {
     "QUILLO DOYNAME <filename>",
     "         Similar to DATENAME, but retains the root name, and adds",
     "         an extension consisting of the Day of the Year number, ",
     "         Zero Padded to 3 letters. ie DOYNAME FD.LOG = FD.084",
 };
-constexpr const char* kBlock3[] = {
+constexpr const char* kCalendarLines[] = {
     "QUILLO CALENDAR",
     "         Displays a scrolling Calendar for Date Information",
 };
-constexpr const char* kBlock4[] = {
+constexpr const char* kCalendarELines[] = {
     "QUILLO CALENDAR E",
     "         Displays the calendar, and sets an environment variable",
     "         \"CDATE\" to your selected date. For batch file use",
 };
-constexpr const char* kBlock5[] = {
+constexpr const char* kCalendarJLines[] = {
     "QUILLO CALENDAR J",
     "          Display Calendar and return both date string, and Julian",
     "          Date value for selected date.",
 };
-constexpr const char* kBlock6[] = {
+constexpr const char* kCalendarKeysEntryLines[] = {
     "QUILLO CALENDAR? Calendar Command Help",
 };
-constexpr const char* kBlock7[] = {
+constexpr const char* kTimeLines[] = {
     "QUILLO TIME  Display current System Time",
 };
-constexpr const char* kBlock8[] = {
+constexpr const char* kTimeVarLines[] = {
     "QUILLO TIMEVAR",
     "         Will set an environment variable, \"CTIME\" to current system time",
     "         in am/pm format.",
 };
-constexpr const char* kBlock9[] = {
+constexpr const char* kDateVarLines[] = {
     "QUILLO DATEVAR",
     "         Will set an environment variable, \"CDATE\" to the current system date.",
 };
-constexpr const char* kBlock10[] = {
+constexpr const char* kDateTimeVarsLines[] = {
     "QUILLO DT",
     "         Will set both DATE and TIME variables with one call.",
 };
-constexpr const char* kBlock11[] = {
+constexpr const char* kDateLines[] = {
     "QUILLO DATE <##/##/##>",
     "         Supply a date in the above format, if the date",
     "         matches the current system date, an errorlevel",
     "         of one (1) will be returned, else errorlevel of",
     "         zero (0) will be returned.",
 };
-constexpr const char* kBlock12[] = {
+constexpr const char* kD2JLines[] = {
     "QUILLO D2J <##/##/##>",
     "         Will give a JULIAN date from the supplied string date. You must",
     "         use the specified date format.",
 };
-constexpr const char* kBlock13[] = {
+constexpr const char* kJ2DLines[] = {
     "QUILLO J2D <julian date>",
     "         Will give a date string in ##/##/## format from supplied Julian",
     "         integer number.",
 };
-constexpr const char* kBlock14[] = {
+constexpr const char* kJulianLines[] = {
     "QUILLO JULIAN",
     "         Will display the current system date in Julian Format",
 };
-constexpr const char* kBlock15[] = {
+constexpr const char* kBbsLines[] = {
     "QUILLO BBS <filename>  [NoMarks] \"See below\"",
     "Creates both Ansi and Ascii file.",
     "         Filename should be a full path to file, and name, unless in the",
@@ -114,7 +115,7 @@ constexpr const char* kBlock15[] = {
     "         Read the DOC section on this command!",
     "         And see sample LOGO.* and QU_BBS.BAT",
 };
-constexpr const char* kBlock16[] = {
+constexpr const char* kTextLines[] = {
     "QUILLO TEXT <filename> [NoMarks]",
     "         Just like BBS, but here you specifiy ONE file, giving complete name",
     "         including any extension.  The NoMarks clause means no date/time",
@@ -123,20 +124,42 @@ constexpr const char* kBlock16[] = {
     "         the markers. -> SEE DOC...",
 };
 
-#define HELP_BLOCK(lines, separated) {lines, sizeof(lines) / sizeof(lines[0]), separated}
-constexpr HelpBlock kHelpBody[] = {
-    HELP_BLOCK(kBlock0, false),  HELP_BLOCK(kBlock1, true),  HELP_BLOCK(kBlock2, true),
-    HELP_BLOCK(kBlock3, true),   HELP_BLOCK(kBlock4, true),  HELP_BLOCK(kBlock5, true),
-    HELP_BLOCK(kBlock6, true),   HELP_BLOCK(kBlock7, true),  HELP_BLOCK(kBlock8, true),
-    HELP_BLOCK(kBlock9, true),   HELP_BLOCK(kBlock10, true), HELP_BLOCK(kBlock11, true),
-    HELP_BLOCK(kBlock12, true),  HELP_BLOCK(kBlock13, true), HELP_BLOCK(kBlock14, true),
-    HELP_BLOCK(kBlock15, true),  HELP_BLOCK(kBlock16, true),
+#define HELP_BLOCK(name, lines, separated) {name, lines, sizeof(lines) / sizeof(lines[0]), separated}
+constexpr HelpBlockText kHelpBody[] = {
+    HELP_BLOCK(HelpBlock::kCommandList, kCommandListLines, false),
+    HELP_BLOCK(HelpBlock::kDateName, kDateNameLines, true),
+    HELP_BLOCK(HelpBlock::kDoyName, kDoyNameLines, true),
+    HELP_BLOCK(HelpBlock::kCalendar, kCalendarLines, true),
+    HELP_BLOCK(HelpBlock::kCalendarE, kCalendarELines, true),
+    HELP_BLOCK(HelpBlock::kCalendarJ, kCalendarJLines, true),
+    HELP_BLOCK(HelpBlock::kCalendarKeys, kCalendarKeysEntryLines, true),
+    HELP_BLOCK(HelpBlock::kTime, kTimeLines, true),
+    HELP_BLOCK(HelpBlock::kTimeVar, kTimeVarLines, true),
+    HELP_BLOCK(HelpBlock::kDateVar, kDateVarLines, true),
+    HELP_BLOCK(HelpBlock::kDateTimeVars, kDateTimeVarsLines, true),
+    HELP_BLOCK(HelpBlock::kDate, kDateLines, true),
+    HELP_BLOCK(HelpBlock::kD2J, kD2JLines, true),
+    HELP_BLOCK(HelpBlock::kJ2D, kJ2DLines, true),
+    HELP_BLOCK(HelpBlock::kJulian, kJulianLines, true),
+    HELP_BLOCK(HelpBlock::kBbs, kBbsLines, true),
+    HELP_BLOCK(HelpBlock::kText, kTextLines, true),
 };
 #undef HELP_BLOCK
-static_assert(sizeof(kHelpBody) / sizeof(kHelpBody[0]) == 17);
+
+// kHelpBody is indexed by HelpBlock and holds every block but kNone.
+constexpr bool BodyInBlockOrder() {
+  for (int i = 0; i < static_cast<int>(sizeof(kHelpBody) / sizeof(kHelpBody[0])); ++i) {
+    if (static_cast<int>(kHelpBody[i].name) != i) return false;
+  }
+  return sizeof(kHelpBody) / sizeof(kHelpBody[0]) == static_cast<int>(HelpBlock::kNone);
+}
+static_assert(BodyInBlockOrder());
 
 // The last block of each screen page; a pause follows each.
-constexpr int kPageEnds[] = {1, 5, 9, 14, 16};
+constexpr HelpBlock kPageEnds[] = {HelpBlock::kDateName, HelpBlock::kCalendarJ, HelpBlock::kDateVar,
+                                   HelpBlock::kJulian, HelpBlock::kText};
+static_assert(kPageEnds[sizeof(kPageEnds) / sizeof(kPageEnds[0]) - 1] == HelpBlock::kText,
+              "the last page ends with the last block");
 
 constexpr char kPausePrompt[] = "ESC to quit, any other to continue...";
 constexpr char kCommandHelp[] = "Command Help";
@@ -178,7 +201,7 @@ constexpr char kDone[] = "Done!";
 
 constexpr uint8_t kEscape = 27;
 
-void WriteBlockToScreen(const HelpBlock& block) {
+void WriteBlockToScreen(const HelpBlockText& block) {
   for (int i = 0; i < block.count; ++i) WriteLine(block.lines[i]);
   if (block.separated) WriteLine(kSeparator);
 }
@@ -213,8 +236,8 @@ void ShowHelp() {
   // writing to a pipe does.
   const bool paged = host::CanPause();
   int block = 0;
-  for (const int page_end : kPageEnds) {
-    for (; block <= page_end; ++block) WriteBlockToScreen(kHelpBody[block]);
+  for (const HelpBlock page_end : kPageEnds) {
+    for (; block <= static_cast<int>(page_end); ++block) WriteBlockToScreen(kHelpBody[block]);
     if (paged && !PauseOrQuit()) QuitProgram(kExitSuccess);
   }
   WriteLine(kMakeHelpEntry);
@@ -254,7 +277,7 @@ void WriteHelpFile() {
   CheckIo(host::CreateReplacement(help), kPlaceHelpCreate);
   WriteFileLine(help.new_file, kHelpFileTitle);
   WriteFileLine(help.new_file, ShortString());
-  for (const HelpBlock& block : kHelpBody) {
+  for (const HelpBlockText& block : kHelpBody) {
     for (int i = 0; i < block.count; ++i) WriteFileLine(help.new_file, block.lines[i]);
     if (block.separated) WriteFileLine(help.new_file, kSeparator);
   }
@@ -263,4 +286,11 @@ void WriteHelpFile() {
   WriteFileLine(help.new_file, kHelpFileThanks);
   CheckIo(host::FinishReplacement(help), kPlaceHelpClose);
   WriteLine(kDone);
+}
+
+int HelpBlockLines(HelpBlock block, const char* const*& lines) {
+  if (block == HelpBlock::kNone) return 0;
+  const HelpBlockText& text = kHelpBody[static_cast<int>(block)];
+  lines = text.lines;
+  return text.count;
 }

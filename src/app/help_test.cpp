@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/command_table.h"
 #include "support/program_run.h"
 #include "text/banner.h"
 #include "toolkit/screen.h"
@@ -56,6 +57,29 @@ TEST_F(HelpColours, MakeHelpWritesItsLinesInLightGreen) {
   EXPECT_EQ(AttrOfLine("Creating Help File: QUILLO.HLP"), 10);
   EXPECT_EQ(AttrOfLine("Done!"), 10);
   EXPECT_TRUE(PathExists(here + "/QUILLO.HLP"));
+}
+
+// Each row of the command table names the help block that tells of its
+// word: a line of the block starts "QUILLO WORD". Only the help itself and
+// MAKEHELP, which the closing lines tell of, name none.
+TEST(HelpBlocks, EachCommandRowNamesTheBlockOfItsWord) {
+  for (int i = 0; i < kCommandCount; ++i) {
+    const CommandRow& row = kCommandTable[i];
+    SCOPED_TRACE(row.Word);
+    const char* const* lines = nullptr;
+    const int count = HelpBlockLines(row.Help, lines);
+    if (row.Help == HelpBlock::kNone) {
+      EXPECT_TRUE(std::string(row.Word) == "?" || std::string(row.Word) == "MAKEHELP");
+      continue;
+    }
+    int telling = 0;
+    for (int line = 0; line < count; ++line) {
+      const std::string text = lines[line];
+      const std::string start = std::string("QUILLO ") + row.Word;
+      if (text.rfind(start, 0) == 0 && (text.size() == start.size() || text[start.size()] == ' ')) ++telling;
+    }
+    EXPECT_EQ(telling, 1);
+  }
 }
 
 }  // namespace

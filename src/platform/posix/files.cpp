@@ -138,11 +138,7 @@ void ClearNonBlocking(int fd, int open_flags) { fcntl(fd, F_SETFL, open_flags & 
 // Opens the exact host path, or gives -1 with errno. O_NONBLOCK keeps a
 // FIFO or a device from holding the run up.
 int OpenDescriptor(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return posix_files::OpenRetrying(path.c_str(), flags | O_NOCTTY | O_NONBLOCK, mode);
 }
 
 // Takes an opened descriptor as a DOS file: nothing but a regular file is one.
@@ -157,9 +153,18 @@ int AcceptRegular(int fd, int flags, const std::string& path, const char* verb, 
   return Opened(fd, verb, path, handle);
 }
 
+// Where there is no Location, a file made there takes what is written
+// and keeps nothing, so the run goes on with its own result.
+int OpenNowhere(const std::string& path, const char* verb, host::FileHandle& handle) {
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Failed(verb, path, errno);
+  return Opened(fd, verb, path, handle);
+}
+
 // Opens a regular file of the exact host path.
 int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, host::FileHandle& handle) {
   if (flags & O_CREAT) {
+    if (WritesNowhere(path)) return OpenNowhere(path, verb, handle);
     std::string dir;
     if (const int error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
   }
@@ -288,6 +293,16 @@ int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host
 
 namespace posix_files {
 
+int OpenRetrying(const char* path, int flags, mode_t mode) { return OpenAtRetrying(AT_FDCWD, path, flags, mode); }
+
+int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = openat(dir_fd, name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 std::string DiskPath(const ShortString& name) { return Resolve(HostPath(name)); }
 
 std::string DirectoryPart(const std::string& path) {
@@ -372,6 +387,7 @@ int OpenRead(const ShortString& name, FileHandle& handle) {
 int OpenAppend(const ShortString& name, FileHandle& handle) {
   NoteFileOperation();
   const std::string path = Resolve(HostPath(name));
+  if (WritesNowhere(path)) return OpenNowhere(path, "open", handle);
   const std::string dir = DirectoryPart(path);
   const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return Failed("open", path, errno);

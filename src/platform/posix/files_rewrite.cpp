@@ -5,14 +5,8 @@
 // field keeps its length, the changed bytes are written in place while
 // the signals that end the program wait (files_in_place.cpp). Each
 // rewrite's state is the record that host::Rewrite owns
-// (posix_rewrite.h).
-//
-// The new file is made without a name (O_TMPFILE) where the file system
-// allows it, so a run killed while writing leaves nothing behind; it gets
-// a name only for the rename. Elsewhere it is created under a hidden name
-// of its own, ".NAME.quillo-XXXXXX", that no later run looks for; a
-// signal that ends the run meanwhile removes it first, and a watching
-// process of ours removes it after a kill -9 or a crash.
+// (posix_rewrite.h); the new file is made and renamed in the directory the
+// old file was opened in, through one handle of it (files_replacement.cpp).
 //
 // Quillo's own runs on one file take turns: each holds an advisory lock
 // on the file from opening it until its new text has the name (or its
@@ -28,14 +22,11 @@
 // systems in common use write a file renamed over another before the
 // rename itself; forcing it would cost several times the whole run.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -46,140 +37,17 @@
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_rewrite.h"
 
-using posix_files::EndGuard;
-using posix_files::GuardTemporary;
-using posix_files::HeldSignals;
+using host::RewriteRecord;
+using posix_files::Discard;
+using posix_files::Failed;
 using posix_files::OldFile;
 using posix_files::Replacement;
-using posix_files::TakeOver;
-using host::RewriteRecord;
 
 namespace {
 
+// How often the old file is opened again after another run of ours
+// replaced it while this one waited for its turn.
 constexpr int kNameTries = 100;
-
-std::string UniqueName(const std::string& entry) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char noise[6];
-  if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
-    static unsigned counter = 0;
-    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + ++counter * 40503u;
-    for (size_t i = 0; i < sizeof noise; ++i) noise[i] = static_cast<unsigned char>(seed >> (i * 5));
-  }
-  std::string suffix = ".quillo-";
-  for (unsigned char c : noise) suffix += kLetters[c % (sizeof kLetters - 1)];
-  // A name too long with the old one in it is just the suffix.
-  if (entry.size() + 1 + suffix.size() > NAME_MAX) return suffix;
-  return "." + entry + suffix;
-}
-
-// Throws the new file away; errno stays that of the failure that led here.
-void Discard(Replacement& r) {
-  const int failure = errno;
-  if (r.fd >= 0) {
-    close(r.fd);
-    NoteFileClosed(r.fd);
-  }
-  if (!r.temporary.empty()) {
-    unlinkat(r.directory_fd, r.temporary.c_str(), 0);
-    EndGuard(r.temporary);
-  }
-  if (r.directory_fd >= 0) close(r.directory_fd);
-  r = Replacement();
-  errno = failure;
-}
-
-// Makes the new file in r.directory; `old` is the file it will replace,
-// null where there is none to take after. Its failures are noted under
-// the name of the file being replaced.
-int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from) {
-  const std::string dir = r.directory.empty() ? "." : r.directory;
-  r.directory_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (r.directory_fd < 0) return posix_files::Failed("open directory", dir, errno);
-  // A file the user may write in a directory that takes no new file.
-  if (faccessat(r.directory_fd, ".", W_OK, AT_EACCESS) != 0) {
-    const int error = posix_files::Failed("create a file in", dir, errno);
-    Discard(r);
-    return error;
-  }
-  // Only a mode of the user's own choice counts while the file is made:
-  // the old file's comes after, a fresh one's follows the umask.
-  const mode_t mode = old != nullptr ? 0600 : 0666;
-  if (access("/proc/self/fd", X_OK) == 0) {
-    r.fd = openat(r.directory_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    r.unnamed = r.fd >= 0;
-  }
-  for (int i = 0; r.fd < 0 && i < kNameTries; ++i) {
-    const std::string name = UniqueName(r.entry);
-    // No signal between making the name and guarding it.
-    const HeldSignals held;
-    r.fd = openat(r.directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (r.fd >= 0) {
-      r.temporary = name;
-      GuardTemporary(r.directory_fd, name);
-    }
-    if (r.fd < 0 && errno != EEXIST) break;
-  }
-  if (r.fd < 0) {
-    const int error = posix_files::Failed("create a file in", dir, errno);
-    Discard(r);
-    return error;
-  }
-  if (r.fd > INT16_MAX) {
-    errno = EMFILE;
-    Discard(r);
-    return kTooManyOpenFiles;  // beyond a DOS handle
-  }
-  NoteFileOpened(r.fd, r.directory + r.entry);
-  if (old == nullptr) return 0;
-  if (const int error = TakeOver(r.fd, *old, from)) {
-    // Never a new file looser than the old one: refused before anything
-    // changes.
-    posix_files::Failed("keep the access list and attributes of", r.directory + r.entry, error);
-    Discard(r);
-    return kAccessDenied;
-  }
-  return 0;
-}
-
-// Names an unnamed new file, closes it and renames it over the old name.
-int PutInPlace(Replacement& r) {
-  const HeldSignals held;
-  if (r.unnamed) {
-    const std::string self = "/proc/self/fd/" + std::to_string(r.fd);
-    for (int i = 0; r.temporary.empty() && i < kNameTries; ++i) {
-      const std::string name = UniqueName(r.entry);
-      if (linkat(AT_FDCWD, self.c_str(), r.directory_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        r.temporary = name;
-      } else if (errno != EEXIST) {
-        break;
-      }
-    }
-    if (r.temporary.empty()) {
-      const int error = posix_files::Failed("create a file in", r.directory.empty() ? "." : r.directory, errno);
-      Discard(r);
-      return error;
-    }
-  }
-  // A failing close can mean data that never reached the disk.
-  const int closed = close(r.fd);
-  NoteFileClosed(r.fd);
-  r.fd = -1;
-  if (closed != 0 && errno != EINTR) {
-    const int error = posix_files::Failed("write", r.directory + r.entry, errno);
-    Discard(r);
-    return error == kAccessDenied ? kWriteError : error;
-  }
-  if (renameat(r.directory_fd, r.temporary.c_str(), r.directory_fd, r.entry.c_str()) != 0) {
-    const int error = posix_files::Failed("replace", r.directory + r.entry, errno);
-    Discard(r);
-    return error;
-  }
-  EndGuard(r.temporary);
-  r.temporary.clear();
-  Discard(r);
-  return 0;
-}
 
 // The rewrite under way, for the way out of a run that ends half-way (a
 // run-time error while the new text is written): its named new file goes
@@ -208,11 +76,6 @@ struct DiscardAtExit {
     if (Underway != nullptr) Abandon(*Underway);
   }
 } UnderwayDiscarded;
-
-void SplitInto(const std::string& path, Replacement& r) {
-  r.directory = posix_files::DirectoryPart(path);
-  r.entry = path.substr(r.directory.size());
-}
 
 // ext4 and btrfs write a new file out before it replaces another by a
 // rename (so that a crash cannot leave an empty file under the name), and
@@ -245,32 +108,14 @@ void EndRewrite(host::Rewrite& rewrite) {
   rewrite.record = nullptr;
 }
 
-bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t count) {
-  Replacement r;
-  SplitInto(target, r);
-  struct stat old;
-  const bool replaces = stat(target.c_str(), &old) == 0;
-  if (MakeNewFile(r, replaces ? &old : nullptr, OldFile{-1, target.c_str()}) != 0) return false;
-  while (count > 0) {
-    const ssize_t n = write(r.fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      Discard(r);
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return PutInPlace(r) == 0;
-}
-
 }  // namespace posix_files
 
 namespace host {
 
 bool RewritesInPlace() { return true; }
 
+// The old file is looked up by its name once: the directory it is in is
+// opened first and kept, and the file is opened in it.
 int BeginRewrite(Rewrite& rewrite) {
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
@@ -278,39 +123,45 @@ int BeginRewrite(Rewrite& rewrite) {
   rewrite.record = nullptr;
   NoteFileOperation();
   const std::string path = posix_files::DiskPath(rewrite.name);
+  // The file a symbolic link names is the one rewritten, in its own
+  // directory; the link stays as it is.
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return Failed("open", path, errno);
+  const std::string target = real;
+  std::free(real);
+  Replacement& r = StartRecord(rewrite).replacement;
+  const auto refuse = [&rewrite](int error) {
+    posix_files::EndRewrite(rewrite);
+    return error;
+  };
+  if (const int error = posix_files::OpenDirectoryOf(target, r)) return refuse(error);
   for (int tries = 0;; ++tries) {
-    // The file a symbolic link names is the one rewritten, in its own
-    // directory; the link stays as it is.
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return posix_files::Failed("open", path, errno);
-    const std::string target = real;
-    std::free(real);
     struct stat named;
-    if (stat(target.c_str(), &named) != 0) return posix_files::Failed("open", target, errno);
-    if (!S_ISREG(named.st_mode)) return posix_files::Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM);
-    const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return posix_files::Failed("open", target, errno);
+    if (fstatat(r.directory_fd, r.entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      return refuse(Failed("open", target, errno));
+    }
+    if (!S_ISREG(named.st_mode)) return refuse(Failed("open", target, S_ISDIR(named.st_mode) ? EISDIR : EPERM));
+    const int fd = posix_files::OpenEntry(r, O_RDWR);
+    if (fd < 0) return refuse(Failed("open", target, errno));
     struct stat opened;
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
         opened.st_dev != named.st_dev) {
       close(fd);
-      return posix_files::Failed("open", target, EAGAIN);
+      return refuse(Failed("open", target, EAGAIN));
     }
     // Another run of ours may have replaced or renamed the file while we
-    // waited for our turn: then it is looked up again by its name.
+    // waited for our turn: then it is looked up again in its directory.
     if (!posix_files::TakeTurn(fd, target, "open")) {
       close(fd);
-      return kAccessDenied;
+      return refuse(kAccessDenied);
     }
-    if (!posix_files::StillNamedBy(fd, path) || !posix_files::StillNamedBy(fd, target)) {
+    if (!posix_files::EntryNames(r, fd)) {
       close(fd);
       if (tries < kNameTries) continue;
-      return posix_files::Failed("open", path, EAGAIN);
+      return refuse(Failed("open", target, EAGAIN));
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    const int error = posix_files::Opened(fd, "open", target, rewrite.old_file);
-    if (error != 0) return error;
-    SplitInto(target, StartRecord(rewrite).replacement);
+    if (const int error = posix_files::Opened(fd, "open", target, rewrite.old_file)) return refuse(error);
     rewrite.in_place = true;
     return 0;
   }
@@ -320,7 +171,7 @@ int CreateNewText(Rewrite& rewrite) {
   struct stat old;
   if (fstat(rewrite.old_file, &old) != 0) return kAccessDenied;
   Replacement& r = rewrite.record->replacement;
-  const int error = MakeNewFile(r, &old, OldFile{rewrite.old_file, nullptr});
+  const int error = posix_files::MakeNewFile(r, &old, OldFile{rewrite.old_file, nullptr});
   if (error == 0) {
     rewrite.new_file = static_cast<FileHandle>(r.fd);
     r.write_early = WritesOutOnRename(r.fd);
@@ -346,7 +197,7 @@ int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
 int FinishRewrite(Rewrite& rewrite) {
   // The old file, and our turn with it, is let go only once the new text
   // has the name.
-  const int error = PutInPlace(rewrite.record->replacement);
+  const int error = posix_files::PutInPlace(rewrite.record->replacement);
   close(rewrite.old_file);
   NoteFileClosed(rewrite.old_file);
   rewrite.old_file = kNoFile;
@@ -360,32 +211,34 @@ int CreateReplacement(Rewrite& rewrite) {
   rewrite.new_file = kNoFile;
   NoteFileOperation();
   const std::string path = posix_files::DiskPath(rewrite.name);
+  Replacement& r = StartRecord(rewrite).replacement;
+  const auto refuse = [&rewrite](int error) {
+    posix_files::EndRewrite(rewrite);
+    return error;
+  };
+  if (const int error = posix_files::OpenDirectoryOf(path, r)) return refuse(error);
   struct stat old;
   const struct stat* take_after = nullptr;
-  if (lstat(path.c_str(), &old) == 0) {
+  if (fstatat(r.directory_fd, r.entry.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISREG(old.st_mode)) {
-      if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return posix_files::Failed("replace", path, errno);
+      if (faccessat(r.directory_fd, r.entry.c_str(), W_OK, AT_EACCESS) != 0) {
+        return refuse(Failed("replace", path, errno));
+      }
       take_after = &old;
     } else if (!S_ISLNK(old.st_mode)) {
       // A directory, FIFO, device or socket is no DOS file.
-      return posix_files::Failed("replace", path, S_ISDIR(old.st_mode) ? EISDIR : EPERM);
+      return refuse(Failed("replace", path, S_ISDIR(old.st_mode) ? EISDIR : EPERM));
     }
   } else if (errno != ENOENT) {
-    return posix_files::Failed("replace", path, errno);
+    return refuse(Failed("replace", path, errno));
   }
-  Replacement& r = StartRecord(rewrite).replacement;
-  SplitInto(path, r);
-  const int error = MakeNewFile(r, take_after, OldFile{-1, path.c_str()});
-  if (error != 0) {
-    posix_files::EndRewrite(rewrite);
-    return error;
-  }
+  if (const int error = posix_files::MakeNewFile(r, take_after, OldFile{-1, path.c_str()})) return refuse(error);
   rewrite.new_file = static_cast<FileHandle>(r.fd);
   return 0;
 }
 
 int FinishReplacement(Rewrite& rewrite) {
-  const int error = PutInPlace(rewrite.record->replacement);
+  const int error = posix_files::PutInPlace(rewrite.record->replacement);
   rewrite.new_file = kNoFile;
   posix_files::EndRewrite(rewrite);
   return error;

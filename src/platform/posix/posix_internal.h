@@ -110,6 +110,14 @@ bool ConcernsLocation(const std::string& path);
 // Location once chosen, else empty. It is a host path from the system or
 // the environment: its parts are taken as spelled, never looked up again.
 const std::string& ChosenLocation();
+// True when a file `path` in Location is written nowhere: Location is
+// the user's configuration directory (not one the user chose) and it
+// cannot be made or written, so there is no Location. Decided at the
+// first file written there, which says so in one line on standard error.
+bool WritesNowhere(const std::string& path);
+// The home directory of the user `uid` in the text of /etc/passwd; empty
+// when the user has no line there.
+std::string HomeInPasswd(const std::string& passwd, unsigned uid);
 // Creates Location (mode 0700, parents too) before the first file is
 // written there, when it is one made on demand; the errno of a failure,
 // with the directory that could not be made.

@@ -11,6 +11,11 @@
 
 namespace posix_files {
 
+// open() and openat() with O_CLOEXEC, tried again when a signal cut
+// them short (EINTR): the descriptor, or -1 with errno.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0);
+int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode = 0);
+
 // The name with "/" for "\", each part in the spelling on disk: the typed
 // spelling where it exists, else a part that matches it without regard to
 // case (ASCII letters only); parts not found stay as given.

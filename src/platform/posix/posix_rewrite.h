@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/posix_paths.h"
 
 namespace posix_files {
 
@@ -57,6 +58,24 @@ struct RewriteRecord {
 }  // namespace host
 
 namespace posix_files {
+
+// The directory of one rewrite (files_replacement.cpp). Opens the
+// directory of `path` (a host path, its last part no link) for the whole
+// rewrite, with r.entry the name in it; 0, or the DOS error (noted).
+int OpenDirectoryOf(const std::string& path, Replacement& r);
+// Opens r.entry in that directory, never through a link: -1 with errno.
+int OpenEntry(const Replacement& r, int flags);
+// True when r.entry in that directory is the file open as `fd`.
+bool EntryNames(const Replacement& r, int fd);
+// Makes the new file in that directory; `old` is the file it will replace,
+// null where there is none to take after. Its failures are noted under
+// the name of the file being replaced.
+int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from);
+// Names an unnamed new file, closes it and renames it over r.entry.
+int PutInPlace(Replacement& r);
+// Throws the new file away and lets the directory go; errno stays that of
+// the failure that led here.
+void Discard(Replacement& r);
 
 // The rewrite is over, done or not: its record goes.
 void EndRewrite(host::Rewrite& rewrite);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/codes.h"
-#include "platform/common/usage.h"
+#include "app/driver.h"
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/codes.h"
-#include "platform/common/usage.h"
+#include "app/driver.h"
 #include "platform/windows/windows_host.h"
 #include "platform/windows/windows_internal.h"
 
