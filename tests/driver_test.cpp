@@ -153,15 +153,20 @@ TEST(Driver, ShowDateEndsWithoutFarewell) {
 TEST(Driver, AWordTooLongForATextIsRefusedBeforeAnythingRuns) {
   const std::string dir = MakeTempDir();
   const std::string name = std::string(300, 'n') + ".txt";
-  // Cut to 255 characters the name would be this other, existing file.
+  // Cut to 255 bytes the name would be this other, existing file.
   WriteFile(dir + "/" + name.substr(0, 255), "keep ~old~\n");
   RunOptions options;
   options.args = {"TEXT", name};
   options.directory = dir;
   const RunResult result = RunQuillo(options);
   EXPECT_EQ(result.status, 99);
-  EXPECT_EQ(result.err, "quillo: argument 2 is longer than 255 characters\n");
+  EXPECT_EQ(result.err, "quillo: argument 2 is 304 bytes long, more than the 255 bytes a word may have\n");
   EXPECT_EQ(ReadFile(dir + "/" + name.substr(0, 255)), "keep ~old~\n");
+  // What counts is bytes in UTF-8: 96 Chinese characters are 288 bytes.
+  std::string chinese;
+  for (int i = 0; i < 96; ++i) chinese += "\xe6\x96\x87";  // U+6587
+  options.args = {"TEXT", chinese + ".txt"};
+  EXPECT_EQ(RunQuillo(options).err, "quillo: argument 2 is 292 bytes long, more than the 255 bytes a word may have\n");
   // Words past the third are never read, whatever their length.
   options.args = {"SHOWDATE", "x", "y", std::string(1000, 'z')};
   EXPECT_EQ(RunQuillo(options).status, 0);

@@ -6,3 +6,9 @@ int OverlongWord(const std::vector<std::string>& words) {
   }
   return 0;
 }
+
+std::string OverlongWordLine(const std::vector<std::string>& words, int n) {
+  const size_t bytes = words[static_cast<size_t>(n - 1)].size();
+  return "quillo: argument " + std::to_string(n) + " is " + std::to_string(bytes) + " bytes long, more than the " +
+         std::to_string(kLongestWord) + " bytes a word may have";
+}

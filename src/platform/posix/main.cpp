@@ -49,8 +49,7 @@ bool WordsFit(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int overlong = OverlongWord(words);
   if (overlong == 0) return true;
-  WriteErrorLine("quillo: argument " + std::to_string(overlong) + " is longer than " + std::to_string(kLongestWord) +
-                 " characters");
+  WriteErrorLine(OverlongWordLine(words, overlong));
   return false;
 }
 

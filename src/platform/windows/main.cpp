@@ -14,7 +14,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<std::string> words = CommandLineWords(argc, argv);
   if (const int answered = AnswerOption(words); answered >= 0) return answered;
   if (const int overlong = OverlongWord(words)) {
-    std::fprintf(stderr, "quillo: argument %d is longer than %zu characters\n", overlong, kLongestWord);
+    std::fprintf(stderr, "%s\n", OverlongWordLine(words, overlong).c_str());
     return kExitCommandError;
   }
   WindowsStart(words);
