@@ -93,10 +93,6 @@ void UnfreezeClock();
 // Process (process.cpp).
 void SetCommandLine(const std::vector<std::string>& words, const std::string& program_path);
 
-// System (system.cpp): the DOS country code of a locale name
-// ll_TT[.codeset][@modifier]; 0 for C, POSIX or nothing.
-int CountryFromLocale(const char* locale);
-
 // Location (location.cpp): the directory of QUILLO.CFG and QUILLO.ERR, with
 // its trailing '/', chosen once per run from the environment (QUILLO_HOME,
 // the user's configuration directory) and the program's directory, which

@@ -1,32 +1,19 @@
 // The country from the user's locale, the process environment, and no
 // case map.
-#include <cstdlib>
-
+#include "platform/common/locale_country.h"
 #include "platform/common/text_conversion.h"
 #include "platform/system.h"
 #include "platform/windows/windows_internal.h"
 
-namespace {
-
-// The telephone codes DOS used as country codes; every other one counts
-// as the United States, as on the other hosts.
-constexpr int kKnownCountries[] = {1, 2, 7, 33, 34, 39, 44, 49};
-constexpr int kOtherCountry = 1;
-
-}  // namespace
-
 namespace host {
 
-// LOCALE_ICOUNTRY is the telephone code that DOS used as the country code.
+// The user's locale name ("en-US", "fr-CA"), mapped by language and
+// territory as on the POSIX host: LOCALE_ICOUNTRY alone, one telephone
+// code for a country, cannot tell English from French Canada.
 int CountryCode() {
-  wchar_t text[8] = {};
-  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_ICOUNTRY, text, 8) <= 0) return 0;
-  const int code = static_cast<int>(std::wcstol(text, nullptr, 10));
-  if (code <= 0) return 0;
-  for (const int known : kKnownCountries) {
-    if (code == known) return code;
-  }
-  return kOtherCountry;
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) <= 0) return 0;
+  return CountryFromLocale(Utf8(name).c_str());
 }
 
 ShortString GetEnv(const char* name) {
