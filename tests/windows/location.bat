@@ -1,6 +1,6 @@
 @ECHO OFF
-REM Where QUILLO.CFG and QUILLO.ERR live, and the country of the user's
-REM locale, at 1996-01-22 14:05:00. The results go to OUT\R.TXT.
+REM Where QUILLO.CFG and QUILLO.ERR live, and COUNTRY, at 1996-01-22
+REM 14:05:00. The results go to OUT\R.TXT.
 SET QUILLO_HOME=
 REM No QUILLO.CFG beside the program: %APPDATA%\Quillo\, made when the
 REM log is first written, and nothing beside the program.
@@ -24,28 +24,30 @@ QUILLO SHOWCFG > OUT\HOME.TXT
 FIND "Location: %CD%\HOME" OUT\HOME.TXT > NUL
 IF NOT ERRORLEVEL 1 ECHO QUILLO_HOME comes first>> OUT\R.TXT
 SET QUILLO_HOME=HOME
-QUILLO SHOWCFG > OUT\RELATIVE.TXT
+QUILLO SHOWCFG > OUT\RELATIVE.TXT 2> OUT\RELERR.TXT
 FIND "HOME" OUT\RELATIVE.TXT > NUL
 IF ERRORLEVEL 1 ECHO a relative QUILLO_HOME counts as unset>> OUT\R.TXT
+REM ... and standard error says so, for every kind of relative path.
+FOR %%H IN (HOME rel\dir \Quillo Z:quillo ~\q) DO CALL :RELATIVE %%H
 DEL QUILLO.CFG
 SET QUILLO_HOME=%CD%\HOME
-REM The country is the telephone code of the user's locale (iCountry);
-REM COUNTRY overrides it.
-REG ADD "HKCU\Control Panel\International" /v iCountry /d 49 /f > NUL
+REM COUNTRY overrides the country of the user's locale (scripts/test-windows
+REM runs the locales themselves against the Linux program's).
+SET COUNTRY=49
 QUILLO SHOWDATE > OUT\DE.TXT
 FIND "22.01.96" OUT\DE.TXT > NUL
-IF NOT ERRORLEVEL 1 ECHO locale 49: 22.01.96>> OUT\R.TXT
-REG ADD "HKCU\Control Panel\International" /v iCountry /d 44 /f > NUL
+IF NOT ERRORLEVEL 1 ECHO COUNTRY=49: 22.01.96>> OUT\R.TXT
+SET COUNTRY=44
 QUILLO SHOWDATE > OUT\GB.TXT
 FIND "22/01/96" OUT\GB.TXT > NUL
-IF NOT ERRORLEVEL 1 ECHO locale 44: 22/01/96>> OUT\R.TXT
-SET COUNTRY=1
-QUILLO SHOWDATE > OUT\US.TXT
-FIND "01/22/96" OUT\US.TXT > NUL
-IF NOT ERRORLEVEL 1 ECHO COUNTRY=1 over locale 44: 01/22/96>> OUT\R.TXT
+IF NOT ERRORLEVEL 1 ECHO COUNTRY=44: 22/01/96>> OUT\R.TXT
 SET COUNTRY=
-REG ADD "HKCU\Control Panel\International" /v iCountry /d 1 /f > NUL
-QUILLO SHOWDATE > OUT\BACK.TXT
-FIND "01/22/96" OUT\BACK.TXT > NUL
-IF NOT ERRORLEVEL 1 ECHO locale 1: 01/22/96>> OUT\R.TXT
 ECHO END>> OUT\R.TXT
+GOTO :EOF
+
+:RELATIVE
+SET QUILLO_HOME=%1
+QUILLO SHOWCFG > NUL 2> OUT\RELERR.TXT
+FIND "quillo: QUILLO_HOME is not an absolute path, so it is not used: %1" OUT\RELERR.TXT > NUL
+IF NOT ERRORLEVEL 1 ECHO QUILLO_HOME=%1 is said to be relative>> OUT\R.TXT
+SET QUILLO_HOME=%CD%\HOME

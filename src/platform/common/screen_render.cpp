@@ -46,13 +46,11 @@ std::string CursorTo(int column, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
-std::string CursorBelowPicture(const TerminalPicture& picture) {
-  const int shown_rows = picture.rows < kRows ? picture.rows : kRows;
-  const int shown_columns = picture.columns < kColumns ? picture.columns : kColumns;
+int LastShownRow(const host::Cell* cells, int rows, int columns) {
   int last = 0;
-  for (int r = 0; picture.valid && r < shown_rows; ++r) {
-    for (int c = 0; c < shown_columns; ++c) {
-      const host::Cell cell = picture.cells[r * kColumns + c];
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const host::Cell cell = cells[r * kColumns + c];
       // A blank on a coloured background shows too.
       if (!IsBlank(cell.character) || (cell.attribute & 0x70) != 0) {
         last = r + 1;
@@ -60,6 +58,13 @@ std::string CursorBelowPicture(const TerminalPicture& picture) {
       }
     }
   }
+  return last;
+}
+
+std::string CursorBelowPicture(const TerminalPicture& picture) {
+  const int shown_rows = picture.rows < kRows ? picture.rows : kRows;
+  const int shown_columns = picture.columns < kColumns ? picture.columns : kColumns;
+  const int last = picture.valid ? LastShownRow(picture.cells, shown_rows, shown_columns) : 0;
   if (last == 0) return "\x1b[0m" + CursorTo(1, 1);
   // From the last row's first column, a line feed: below it (scrolling
   // when it is the terminal's last), with or without the terminal adding CR.

@@ -62,6 +62,9 @@ std::string RenderFrame(TerminalPicture& picture, const host::Cell* cells, int c
                         AppendCharacter append = AppendUtf8);
 // The sequence that puts the terminal's cursor on a screen cell.
 std::string CursorTo(int column, int row);
+// The number (from 1) of the last of the first `rows` rows of a screen's
+// cells that shows anything in its first `columns` cells; 0 when none does.
+int LastShownRow(const host::Cell* cells, int rows, int columns);
 // Plain colours and the cursor at the start of the line below the last
 // row of `picture` that shows anything, so that what is written after the
 // program (a shell's prompt, "Terminated") cannot overprint the screen.

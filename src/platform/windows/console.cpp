@@ -37,6 +37,7 @@ DWORD InputMode() {
 
 BOOL WINAPI OnEnding(DWORD) {
   if (g_held != 0 && g_writes_done != nullptr) WaitForSingleObject(g_writes_done, INFINITE);
+  PutCursorBelowScreen();
   RestoreConsole();
   // Windows' own code for a program ended by Ctrl-C, as cmd.exe knows it.
   ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));

@@ -237,6 +237,7 @@ int Write(FileHandle handle, const void* buffer, uint32_t count) {
 }
 
 int Seek(FileHandle handle, uint64_t offset) {
+  NoteFileOperation();
   const HANDLE file = Win32(handle);
   if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
   LARGE_INTEGER to;
@@ -246,6 +247,7 @@ int Seek(FileHandle handle, uint64_t offset) {
 
 // An offset write moves a synchronous handle's position: it is put back.
 int WriteAt(FileHandle handle, uint64_t offset, const void* buffer, uint32_t count) {
+  NoteFileOperation();
   const HANDLE file = Win32(handle);
   if (file == INVALID_HANDLE_VALUE) return kInvalidHandle;
   LARGE_INTEGER zero = {}, position = {};

@@ -1,11 +1,13 @@
 // Replacing a file's text so that its name holds the whole old text or the
 // whole new one at every moment: the new text goes to a fresh file in the
-// same directory, which gets the old file's access list and attributes and
-// is renamed over it; or,
-// when every field keeps its length, the changed bytes are written in
-// place while Ctrl-C and a closed window wait. A read-only file, a file
-// another program holds open for writing or has locked, and an access
-// refusal are DOS error 5 before anything changes.
+// same directory, which gets the old file's access list, attributes and
+// alternate data streams and is renamed over it; or, when every field
+// keeps its length, the changed bytes are written in place while Ctrl-C
+// and a closed window wait. A symbolic link or junction is followed to the
+// file it names, which is rewritten in its own directory; the link stays.
+// A read-only file, a file another program holds open for writing or has
+// locked, an access refusal and a stream that cannot be carried over are
+// DOS error 5 before anything changes.
 #include <string>
 #include <vector>
 
@@ -19,30 +21,66 @@ using windows_files::Adopt;
 using windows_files::Failed;
 using windows_files::Win32;
 
+namespace host {
+
+// One rewrite's state, owned by the core's host::Rewrite from BeginRewrite
+// (or CreateReplacement) to its Finish call.
+struct RewriteRecord {
+  std::string target;     // the file that takes the new text
+  std::string temporary;  // the new file while it is written
+  FileHandle handle = kNoFile;
+  bool patching = false;  // fields are written in place: endings wait
+};
+
+}  // namespace host
+
 namespace {
+
+using host::RewriteRecord;
 
 constexpr int kNameTries = 100;
 
-// The new file while it is written: its name, and the one it will take.
-struct Replacement {
-  std::string target;
-  std::string temporary;
-  host::FileHandle handle = host::kNoFile;
-};
-
-Replacement Pending;
-
-// Throws the new file away.
-void Discard(Replacement& r) {
+// The new file and the in-place pass go.
+void Discard(RewriteRecord& r) {
   if (r.handle != host::kNoFile) host::Close(r.handle);
+  r.handle = host::kNoFile;
   if (!r.temporary.empty()) DeleteFileW(Wide(r.temporary).c_str());
-  r = Replacement();
+  r.temporary.clear();
+  if (r.patching) HoldEnding(false);
+  r.patching = false;
 }
 
-// A run that ends half-way takes the new file with it on its way out.
+// The rewrite under way, for the way out of a run that ends half-way (a
+// run-time error while the new text is written): its new file goes with
+// the run.
+RewriteRecord* Underway = nullptr;
+
 struct DiscardAtExit {
-  ~DiscardAtExit() { Discard(Pending); }
-} PendingDiscarded;
+  ~DiscardAtExit() {
+    if (Underway != nullptr) Discard(*Underway);
+  }
+} UnderwayDiscarded;
+
+// A record for a new rewrite; one left by a rewrite that never finished
+// goes first.
+RewriteRecord& StartRecord(host::Rewrite& rewrite) {
+  if (Underway != nullptr) {
+    Discard(*Underway);
+    delete Underway;
+  }
+  Underway = new RewriteRecord();
+  rewrite.record = Underway;
+  return *Underway;
+}
+
+// The rewrite is over, done or not: its record goes.
+void EndRewrite(host::Rewrite& rewrite) {
+  if (rewrite.record == nullptr) return;
+  Discard(*rewrite.record);
+  if (Underway == rewrite.record) Underway = nullptr;
+  delete rewrite.record;
+  rewrite.record = nullptr;
+}
 
 // A new file is deleted when its handle closes until it is complete, so
 // that a run ended half-way (killed, or by a closed window) leaves nothing
@@ -54,7 +92,7 @@ void MarkForDeletion(HANDLE file, bool deleted) {
 }
 
 // "NAME.quillo-NNNNNN" beside the target, a plain file until TakeOver.
-int MakeNewFile(Replacement& r) {
+int MakeNewFile(RewriteRecord& r) {
   const std::string dir = windows_files::DirectoryPart(r.target);
   const std::string entry = r.target.substr(dir.size());
   static unsigned counter = 0;
@@ -74,14 +112,36 @@ int MakeNewFile(Replacement& r) {
   return Failed("create a file in", dir.empty() ? "." : dir, ERROR_FILE_EXISTS);
 }
 
+// The file a symbolic link or junction led to when `file` was opened, as
+// the system names it: the new text is made beside that file and takes
+// its name, so that the link stays a link. The "\\?\" form is kept only
+// for a path too long without it; `typed` where the system cannot say.
+std::string FinalPath(HANDLE file, const std::string& typed) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return typed;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(n + 1);
+  }
+  std::wstring plain = buffer;
+  if (plain.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    plain = L"\\\\" + plain.substr(8);
+  } else if (plain.rfind(L"\\\\?\\", 0) == 0) {
+    plain = plain.substr(4);
+  }
+  return Utf8(plain.size() < MAX_PATH ? plain : buffer);
+}
+
 // The attributes a file carries over to its new text (read-only is
 // refused before a rewrite starts).
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Gives the new file what guards the old one: its access list and its
-// attributes. False when the access list cannot be carried over: the
-// file is then refused rather than left looser.
 bool ReadAccessList(const std::wstring& file, std::vector<BYTE>& security) {
   DWORD needed = 0;
   GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
@@ -90,6 +150,66 @@ bool ReadAccessList(const std::wstring& file, std::vector<BYTE>& security) {
   return GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, security.data(), needed, &needed);
 }
 
+// One alternate data stream ("file:name:$DATA") copied whole.
+bool CopyStream(const std::wstring& from, const std::wstring& to) {
+  const HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  const HANDLE out = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(in);
+    SetLastError(error);
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  bool ok = true;
+  for (;;) {
+    DWORD got = 0, put = 0;
+    if (!ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteFile(out, buffer.data(), got, &put, nullptr) || put != got) {
+      ok = false;
+      break;
+    }
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(in);
+  if (!CloseHandle(out)) ok = false;
+  if (!ok) SetLastError(error == 0 ? ERROR_WRITE_FAULT : error);
+  return ok;
+}
+
+// The old file's alternate data streams (Zone.Identifier, the notes other
+// programs keep) go to the new file. A file system without streams (FAT)
+// has none to carry; false, with the last error set, when one cannot be
+// carried over.
+bool CopyStreams(const std::wstring& old_file, const std::wstring& new_file) {
+  WIN32_FIND_STREAM_DATA stream;
+  const HANDLE search = FindFirstStreamW(old_file.c_str(), FindStreamInfoStandard, &stream, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_HANDLE_EOF || error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_CALL_NOT_IMPLEMENTED;
+  }
+  bool ok = true;
+  do {
+    const std::wstring name = stream.cStreamName;  // ":name:$DATA"; "::$DATA" is the text itself
+    if (name != L"::$DATA") ok = CopyStream(old_file + name, new_file + name);
+  } while (ok && FindNextStreamW(search, &stream));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (ok && error != ERROR_HANDLE_EOF) ok = false;
+  SetLastError(error);
+  return ok;
+}
+
+// Gives the new file what guards and goes with the old one: its access
+// list, attributes and streams. False when one cannot be carried over:
+// the file is then refused rather than left looser or poorer.
 bool TakeOver(const std::wstring& old_file, const std::wstring& new_file) {
   std::vector<BYTE> old_list, new_list;
   if (!ReadAccessList(old_file, old_list)) return false;
@@ -98,6 +218,7 @@ bool TakeOver(const std::wstring& old_file, const std::wstring& new_file) {
   if (!ReadAccessList(new_file, new_list) || new_list != old_list) {
     if (!SetFileSecurityW(new_file.c_str(), DACL_SECURITY_INFORMATION, old_list.data())) return false;
   }
+  if (!CopyStreams(old_file, new_file)) return false;
   const DWORD attributes = GetFileAttributesW(old_file.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0) {
     SetFileAttributesW(new_file.c_str(), attributes & kKeptAttributes);
@@ -111,7 +232,7 @@ bool TakeOver(const std::wstring& old_file, const std::wstring& new_file) {
 // (ReplaceFileW, which would also keep the old file's streams, moves the
 // old file away first and the new one in after: a run ended between the
 // two would leave neither under the name.)
-int PutInPlace(Replacement& r) {
+int PutInPlace(RewriteRecord& r) {
   MarkForDeletion(Win32(r.handle), false);
   const int closed = host::Close(r.handle);
   r.handle = host::kNoFile;
@@ -123,9 +244,9 @@ int PutInPlace(Replacement& r) {
   const std::wstring temporary = Wide(r.temporary);
   const bool replaces = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (replaces && !TakeOver(target, temporary)) {
-    const int error = Failed("keep the access rights of", r.target, GetLastError());
+    Failed("keep the access rights and streams of", r.target, GetLastError());
     Discard(r);
-    return error;
+    return kAccessDenied;
   }
   if (!MoveFileExW(temporary.c_str(), target.c_str(), replaces ? MOVEFILE_REPLACE_EXISTING : 0)) {
     const int error = Failed("replace", r.target, GetLastError());
@@ -156,7 +277,7 @@ int BeginRewrite(Rewrite& rewrite) {
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
   rewrite.in_place = false;
-  Discard(Pending);
+  rewrite.record = nullptr;
   NoteFileOperation();
   const std::string path = StdText(DiskName(rewrite.name));
   if (const int refused = Refusal("open", path)) return refused;
@@ -177,16 +298,18 @@ int BeginRewrite(Rewrite& rewrite) {
     CloseHandle(file);
     return Failed("open", path, error);
   }
+  const std::string target = FinalPath(file, path);
   const int error = Adopt(file, path, rewrite.old_file);
   if (error != 0) return error;
-  Pending.target = path;
+  StartRecord(rewrite).target = target;
   rewrite.in_place = true;
   return 0;
 }
 
 int CreateNewText(Rewrite& rewrite) {
-  const int error = MakeNewFile(Pending);
-  if (error == 0) rewrite.new_file = Pending.handle;
+  RewriteRecord& r = *rewrite.record;
+  const int error = MakeNewFile(r);
+  if (error == 0) rewrite.new_file = r.handle;
   return error;
 }
 
@@ -196,11 +319,14 @@ int FinishRewrite(Rewrite& rewrite) {
   Close(rewrite.old_file);  // the lock goes with the handle
   rewrite.old_file = kNoFile;
   rewrite.new_file = kNoFile;
-  return PutInPlace(Pending);
+  const int error = PutInPlace(*rewrite.record);
+  EndRewrite(rewrite);
+  return error;
 }
 
-int StartInPlace(Rewrite&) {
+int StartInPlace(Rewrite& rewrite) {
   HoldEnding(true);
+  rewrite.record->patching = true;
   return 0;
 }
 
@@ -227,13 +353,14 @@ int WriteFieldsAt(Rewrite& rewrite, const FieldPlace* places, uint32_t count, co
 int FinishInPlace(Rewrite& rewrite) {
   const int error = Close(rewrite.old_file);
   rewrite.old_file = kNoFile;
-  Discard(Pending);
-  HoldEnding(false);
+  EndRewrite(rewrite);
   return error;
 }
 
+// MAKEHELP's file: a link of that name is replaced, never followed.
 int CreateReplacement(Rewrite& rewrite) {
-  Discard(Pending);
+  rewrite.record = nullptr;
+  rewrite.new_file = kNoFile;
   NoteFileOperation();
   const std::string path = StdText(DiskName(rewrite.name));
   if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -242,15 +369,22 @@ int CreateReplacement(Rewrite& rewrite) {
     std::string dir;
     if (const DWORD error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
   }
-  Pending.target = path;
-  const int error = MakeNewFile(Pending);
-  if (error == 0) rewrite.new_file = Pending.handle;
-  return error;
+  RewriteRecord& r = StartRecord(rewrite);
+  r.target = path;
+  const int error = MakeNewFile(r);
+  if (error != 0) {
+    EndRewrite(rewrite);
+    return error;
+  }
+  rewrite.new_file = r.handle;
+  return 0;
 }
 
 int FinishReplacement(Rewrite& rewrite) {
   rewrite.new_file = kNoFile;
-  return PutInPlace(Pending);
+  const int error = PutInPlace(*rewrite.record);
+  EndRewrite(rewrite);
+  return error;
 }
 
 }  // namespace host

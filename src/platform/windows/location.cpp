@@ -3,6 +3,7 @@
 // QUILLO.CFG (a portable install); else %APPDATA%\Quillo\, made the first
 // time a file is written there. The program never writes beside itself on
 // its own, which under Program Files would need an administrator.
+#include <cstdio>
 #include <string>
 
 #include "platform/common/text_conversion.h"
@@ -32,9 +33,21 @@ bool IsAbsolute(const std::string& path) {
   return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
 }
 
+// QUILLO_HOME when it is an absolute path. A relative one ("rel\dir",
+// "\Quillo" on the current drive, "Z:quillo" in that drive's current
+// directory, "~\q", which only a shell could expand) would name another
+// directory from every working directory: it counts as unset, and the
+// user is told once, as on the other hosts.
+bool QuilloHome(std::string& home) {
+  if (!EnvValue("QUILLO_HOME", home) || home.empty()) return false;
+  if (IsAbsolute(home)) return true;
+  std::fprintf(stderr, "quillo: QUILLO_HOME is not an absolute path, so it is not used: %s\n", home.c_str());
+  return false;
+}
+
 Location Choose(const std::string& program_dir) {
   std::string home;
-  if (EnvValue("QUILLO_HOME", home) && IsAbsolute(home)) return {true, WithSeparator(home), true};
+  if (QuilloHome(home)) return {true, WithSeparator(home), true};
   if (!program_dir.empty() && host::FindFirst(Short(program_dir + "QUILLO.CFG"))) return {true, program_dir, false};
   std::string app_data;
   if (EnvValue("APPDATA", app_data) && IsAbsolute(app_data)) {

@@ -2,6 +2,7 @@
 // drawn into the console window's visible 80 x 25 cells as the program
 // runs, or the transcript, in CR LF lines, when standard output is a file
 // or a pipe.
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,16 @@ struct Screen : PcScreen {
   bool notice_shown = false;
   int notice_columns = 0, notice_rows = 0;
 };
+
+// Where the cursor goes when Ctrl-C or Ctrl-Break ends the run, kept at
+// every drawing for the handler, which runs on a thread of its own: the
+// console drawn on, the window's left column and top row, and how many of
+// the picture's rows show anything.
+struct Below {
+  std::atomic<HANDLE> console{nullptr};
+  std::atomic<int> left{0}, top{0}, rows{0};
+};
+Below g_below;
 
 Screen& TheScreen() {
   static Screen* screen = [] {
@@ -97,6 +108,10 @@ void Draw(Screen& s) {
   SMALL_RECT area = {window.Left, window.Top, static_cast<SHORT>(window.Left + host::kScreenColumns - 1),
                      static_cast<SHORT>(window.Top + host::kScreenRows - 1)};
   WriteConsoleOutputW(s.draw, shown, COORD{host::kScreenColumns, host::kScreenRows}, COORD{0, 0}, &area);
+  g_below.left = window.Left;
+  g_below.top = window.Top;
+  g_below.rows = LastShownRow(s.cells, host::kScreenRows, host::kScreenColumns);
+  g_below.console = s.draw;
   SetConsoleCursorPosition(s.draw, COORD{static_cast<SHORT>(window.Left + s.cursor_column - 1),
                                          static_cast<SHORT>(window.Top + s.cursor_row - 1)});
   CONSOLE_CURSOR_INFO cursor;
@@ -161,6 +176,23 @@ bool CanPause() { return StdoutIsConsole() && !ScreenHidden(); }
 }  // namespace host
 
 uint16_t ActiveCodePage() { return TheScreen().code_page; }
+
+void PutCursorBelowScreen() {
+  const HANDLE console = g_below.console;
+  if (console == nullptr) return;
+  const SHORT left = static_cast<SHORT>(g_below.left.load());
+  const SHORT top = static_cast<SHORT>(g_below.top.load());
+  const int rows = g_below.rows;
+  if (rows == 0) {
+    SetConsoleCursorPosition(console, COORD{left, top});
+    return;
+  }
+  // From the last row's first column, a new line: below it, scrolling when
+  // it is the console's last.
+  SetConsoleCursorPosition(console, COORD{left, static_cast<SHORT>(top + rows - 1)});
+  DWORD written = 0;
+  WriteConsoleW(console, L"\r\n", 2, &written, nullptr);
+}
 
 bool ScreenHidden() { return TheScreen().notice_shown; }
 

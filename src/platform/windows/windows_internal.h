@@ -42,6 +42,10 @@ uint16_t ActiveCodePage();
 bool FinishScreen();
 // True while the console window is too small and shows the notice.
 bool ScreenHidden();
+// For Ctrl-C and Ctrl-Break: the cursor at column 1 of the row below the
+// last one the drawn picture shows, so that the prompt lands below it;
+// safe from the handler's thread.
+void PutCursorBelowScreen();
 
 // Input (input.cpp).
 void UseStdinForInput();
