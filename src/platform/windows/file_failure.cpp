@@ -1,7 +1,6 @@
 // The last failing file operation, kept so that the run-time error line
 // (which only knows a DOS error code) can be followed by a line for people:
 // which file, what the system said, and how to move Location.
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -42,5 +41,5 @@ void ReportFileFailure() {
   if (!last_failure.path.empty()) line += " " + last_failure.path;
   line += ": " + SystemMessage(last_failure.error);
   if (ConcernsLocation(last_failure.path)) line += kLocationHint;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  WriteErrorLine(line);
 }

@@ -3,7 +3,6 @@
 // QUILLO.CFG (a portable install); else %APPDATA%\Quillo\, made the first
 // time a file is written there. The program never writes beside itself on
 // its own, which under Program Files would need an administrator.
-#include <cstdio>
 #include <string>
 
 #include "platform/common/text_conversion.h"
@@ -41,7 +40,7 @@ bool IsAbsolute(const std::string& path) {
 bool QuilloHome(std::string& home) {
   if (!EnvValue("QUILLO_HOME", home) || home.empty()) return false;
   if (IsAbsolute(home)) return true;
-  std::fprintf(stderr, "quillo: QUILLO_HOME is not an absolute path, so it is not used: %s\n", home.c_str());
+  WriteErrorLine("quillo: QUILLO_HOME is not an absolute path, so it is not used: " + home);
   return false;
 }
 

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "platform/codes.h"
 #include "platform/common/command_words.h"
 #include "platform/windows/windows_host.h"
+#include "platform/windows/windows_internal.h"
 
 // The Unicode entry point (-municode): the arguments as typed, whatever
 // the code page.
@@ -14,7 +14,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<std::string> words = CommandLineWords(argc, argv);
   if (const int answered = AnswerOption(words); answered >= 0) return answered;
   if (const int overlong = OverlongWord(words)) {
-    std::fprintf(stderr, "%s\n", OverlongWordLine(words, overlong).c_str());
+    WriteErrorLine(OverlongWordLine(words, overlong));
     return kExitCommandError;
   }
   WindowsStart(words);
@@ -23,7 +23,7 @@ int wmain(int argc, wchar_t** argv) {
     RunProgram();
   } catch (const std::exception& failure) {
     WindowsFinish();
-    std::fprintf(stderr, "quillo: %s\n", failure.what());
+    WriteErrorLine(std::string("quillo: ") + failure.what());
     return 1;
   }
   WindowsEnd(0, std::string());

@@ -3,7 +3,6 @@
 // block is the file named by QUILLO_SHELL_ENV, which quillo.cmd writes and
 // reads back: NAME=value lines (UTF-8, CR LF) in, the same out when the
 // program changed them.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,8 +93,8 @@ bool FinishMemoryImage() {
   std::vector<uint8_t> block;
   if (!ShellBlockChanged(block)) return true;
   if (!WriteShellFile(block)) {
-    std::fprintf(stderr, "quillo: cannot write the shell's environment file %s: %s\n", Utf8(g_shell_path).c_str(),
-                 SystemMessage(GetLastError()).c_str());
+    WriteErrorLine("quillo: cannot write the shell's environment file " + Utf8(g_shell_path) + ": " +
+                   SystemMessage(GetLastError()));
     return false;
   }
   ShellBlockWritten();

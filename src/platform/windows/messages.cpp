@@ -2,7 +2,6 @@
 // (a batch file's redirection, a pipe), each message line the program shows
 // after its alert tone is also written to standard error; and the names
 // the user typed as the screen shows them.
-#include <cstdio>
 #include <string>
 
 #include "platform/common/code_page.h"
@@ -19,8 +18,9 @@ ShortString ShownText(const ShortString& host_text) {
 
 void MessageLine(const ShortString& line) {
   if (StdoutIsConsole()) return;
-  const std::string text = ErrorOutputLine(ActiveCodePage(), line);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::string copy = ErrorOutputLine(ActiveCodePage(), line);
+  copy.pop_back();  // its line end, which the error line adds
+  WriteErrorLine(copy);
 }
 
 bool CopiesMessages() { return true; }

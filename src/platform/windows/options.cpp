@@ -1,7 +1,6 @@
 // --help, --version and /?, answered as a console program answers them.
 // They were never command words, so no batch file relies on what they did
 // before.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,7 @@ int AnswerOption(const std::vector<std::string>& words) {
   const DWORD error = GetLastError();
   // A reader that has gone is not worth a message.
   if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE) {
-    std::fprintf(stderr, "quillo: cannot write standard output: %s\n", SystemMessage(error).c_str());
+    WriteErrorLine("quillo: cannot write standard output: " + SystemMessage(error));
   }
   return kWriteError;
 }

@@ -1,7 +1,6 @@
 // The process: the command line as the C runtime split it (wmain's
 // arguments, in Unicode); the program's own path; start-up and the exit
 // handlers.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -67,10 +66,10 @@ void WindowsEnd(int32_t code, const std::string& error_line) {
   // the run then fails as a disk write error, whatever it said.
   if (!WindowsFinish()) code = kWriteError;
   if (!error_line.empty()) {
-    std::fprintf(stderr, "%s\n", error_line.c_str());
+    WriteErrorLine(error_line);
     ReportFileFailure();
   }
-  if (ShellBlockMissed()) std::fprintf(stderr, "%s\n", kWrapperHint);
+  if (ShellBlockMissed()) WriteErrorLine(kWrapperHint);
   // DOS kept only the low eight bits of the exit code, and so does
   // ERRORLEVEL here.
   std::exit(code & 0xFF);

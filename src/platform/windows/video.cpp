@@ -3,7 +3,6 @@
 // runs, or the transcript, in CR LF lines, when standard output is a file
 // or a pipe.
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 #include "platform/common/code_page.h"
@@ -211,6 +210,6 @@ bool FinishScreen() {
   const DWORD failure = WriteAllToStdout(text);
   // A reader that has gone (a closed pipe) is no failure.
   if (failure == 0 || failure == ERROR_NO_DATA || failure == ERROR_BROKEN_PIPE) return true;
-  std::fprintf(stderr, "quillo: cannot write to standard output: %s\n", SystemMessage(failure).c_str());
+  WriteErrorLine("quillo: cannot write to standard output: " + SystemMessage(failure));
   return false;
 }

@@ -15,6 +15,9 @@ std::string Utf8(const std::wstring& wide);
 bool EnvValue(const char* name, std::string& value);
 // The system's words for a Win32 error code, on one line.
 std::string SystemMessage(DWORD error);
+// One line on standard error (its line end added), control characters
+// shown as '?' (error_line.cpp).
+void WriteErrorLine(const std::string& line);
 
 // Console (console.cpp): what standard input and output are, and every
 // console mode the program changes, put back on every way out.
