@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -472,6 +473,82 @@ TEST(Stamping, AFolderReplacedByALinkDuringARootRunNeverRedirectsIt) {
   EXPECT_EQ(moved.size(), text.size() + 2) << "stamped with a date of 8 characters";
   EXPECT_EQ(moved.compare(0, text.size() - 10, text, 0, text.size() - 10), 0);
   EXPECT_EQ(Lstat(home + "/bbs.old/target.txt").st.st_uid, kNobody);
+}
+
+// How a user who may only read a file locks it.
+enum class ReaderLock { kFlock, kReadLock, kOwnReadLock };
+
+// The user nobody holds `lock` on `path`, open for reading only, until the
+// object goes.
+class ReaderHoldsLock {
+ public:
+  ReaderHoldsLock(const std::string& path, ReaderLock lock) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release_[1]);
+      char ok = 0;
+      if (setresgid(kNobody, kNobody, kNobody) == 0 && setresuid(kNobody, kNobody, kNobody) == 0) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        struct flock whole = {};
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        if (lock == ReaderLock::kFlock) ok = fd >= 0 && flock(fd, LOCK_EX) == 0;
+        if (lock == ReaderLock::kReadLock) ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0;
+        if (lock == ReaderLock::kOwnReadLock) ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0;
+      }
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char end;
+      while (read(release_[0], &end, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char ok = 0;
+    held_ = read(ready[0], &ok, 1) == 1 && ok == 1;
+    close(ready[0]);
+  }
+  ~ReaderHoldsLock() {
+    close(release_[1]);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+  bool held_ = false;
+};
+
+// A user who may only read a screen locks it, as a viewer might or to
+// stall root's runs: root's stamps and renames go ahead at once, whatever
+// kind of lock the reader holds. Only a user who may write the file can
+// hold a run's turn.
+TEST(Stamping, AReadersLockNeverDelaysAStampOrARename) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root running over the lock of another user who may only read";
+  for (const ReaderLock lock : {ReaderLock::kFlock, ReaderLock::kReadLock, ReaderLock::kOwnReadLock}) {
+    const std::string what = "lock " + std::to_string(static_cast<int>(lock));
+    const std::string dir = StampDir();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    WriteFile(dir + "/same.ans", kSameLength);
+    WriteFile(dir + "/grows.txt", "~1/1/96~\r\n");
+    WriteFile(dir + "/ra.log", "log text");
+    {
+      const ReaderHoldsLock same(dir + "/same.ans", lock);
+      const ReaderHoldsLock grows(dir + "/grows.txt", lock);
+      const ReaderHoldsLock log(dir + "/ra.log", lock);
+      ASSERT_TRUE(same.held() && grows.held() && log.held()) << what;
+      EXPECT_EQ(RunIn(dir, {"BBS", "same"}).status, 0) << what;
+      EXPECT_EQ(RunIn(dir, {"TEXT", "grows.txt"}).status, 0) << what;
+      EXPECT_EQ(RunIn(dir, {"DATENAME", "RA/ra.log"}).status, 0) << what;
+    }
+    EXPECT_EQ(ReadFile(dir + "/same.ans"), kSameLengthStamped) << what;
+    EXPECT_EQ(ReadFile(dir + "/grows.txt"), "~01/22/96~\r\n") << what;
+    EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "log text") << what;
+  }
 }
 
 // A field longer than 4 GiB that changes length takes the rewrite like any

@@ -2,11 +2,10 @@
 // the program wait while a file is switched or patched in place; a named
 // new file is removed by any signal that ends the run, and by a watching
 // process of ours after a kill -9 or a crash; Quillo's own runs on one file
-// take turns through an advisory lock.
+// take turns through a write lock that no mere reader can hold.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,11 +166,37 @@ void HoldEndingSignals(sigset_t& before) {
 constexpr int kTurnWaitMs = 50;
 constexpr int kTurnWaits = 600;
 
+namespace {
+
+// A run's turn is a write lock on the whole file, which only a descriptor
+// open for writing can take: a user who may only read the file cannot
+// hold it. Locks of readers (flock, which no turn looks at, or a read
+// lock) are no turn of ours and delay nothing. True while another run
+// holds its turn; false once this one has it, or when nobody does (a
+// descriptor open for reading only, DATENAME's where it may not write;
+// a file system without locks, as some network ones are, gives no turns).
+bool TurnHeldByOther(int fd, bool writable) {
+  struct flock whole = {};
+  whole.l_whence = SEEK_SET;
+  if (writable) {
+    whole.l_type = F_WRLCK;
+    if (fcntl(fd, F_OFD_SETLK, &whole) == 0) return false;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+  }
+  // Only a write lock is another run's turn: a read lock asked about here
+  // meets nothing else.
+  whole.l_type = F_RDLCK;
+  whole.l_start = 0;
+  whole.l_len = 0;
+  return fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+}
+
+}  // namespace
+
 bool TakeTurn(int fd, const std::string& path, const std::string& verb) {
+  const bool writable = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
   for (int waits = 0;; ++waits) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    // A file system without locks (some network ones) gives no turns.
-    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    if (!TurnHeldByOther(fd, writable)) return true;
     if (waits == kTurnWaits) break;
     poll(nullptr, 0, kTurnWaitMs);
   }

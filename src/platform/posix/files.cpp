@@ -260,7 +260,10 @@ class TurnWithFile {
     for (int tries = 0; tries < kMostLinks; ++tries) {
       struct stat st;
       if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-      fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      // Open for writing where the user may, so that the turn is a lock
+      // of its own; otherwise the rename only waits while a run holds one.
+      fd_ = OpenDescriptor(path, O_RDWR, 0);
+      if (fd_ < 0) fd_ = OpenDescriptor(path, O_RDONLY, 0);
       if (fd_ < 0) return;  // a file we may not read: nobody of ours stamps it
       if (!posix_files::TakeTurn(fd_, path, "rename")) {
         refused_ = true;

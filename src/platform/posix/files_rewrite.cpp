@@ -8,10 +8,11 @@
 // (posix_rewrite.h); the new file is made and renamed in the directory the
 // old file was opened in, through one handle of it (files_replacement.cpp).
 //
-// Quillo's own runs on one file take turns: each holds an advisory lock
-// on the file from opening it until its new text has the name (or its
-// fields are written), and looks again after the lock that the name still
-// names that file; a rename of the file (DATENAME) takes the same lock.
+// Quillo's own runs on one file take turns: each holds a write lock on
+// the file (open for writing, so a user who may only read it can hold no
+// turn) from opening it until its new text has the name (or its fields
+// are written), and looks again after the lock that the name still names
+// that file; a rename of the file (DATENAME) takes the same lock.
 // The signals, the guard of a named new file and the turns are in
 // file_guards.cpp; what the new file takes after the old in
 // file_attributes.cpp.

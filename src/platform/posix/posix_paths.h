@@ -52,9 +52,10 @@ void GuardTemporary(int directory_fd, const std::string& name);
 // The file `name` has its final name or is gone: the guard ends, and the
 // signals' actions are those of before.
 void EndGuard(const std::string& name);
-// Waits for this run's turn with the file open as `fd` (an advisory lock,
-// let go when it is closed), so that Quillo's runs on one file never
-// interleave. False, with the failure noted, when another program has
+// Waits for this run's turn with the file open as `fd` (a write lock on
+// the whole file, let go when it is closed; a descriptor open for reading
+// only waits while another run holds its turn), so that Quillo's runs on
+// one file never interleave; a reader's lock never delays it. False, with the failure noted, when another program has
 // held the file for longer than any run of ours should take.
 bool TakeTurn(int fd, const std::string& path, const std::string& verb);
 // True when `path` (links followed) still names the file open as `fd`.
