@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,9 @@ termios WaitForRawMode(int master) {
 
 // Runs quillo with `args` on a fresh 80 x 25 pty, waits until it has drawn
 // `ready` and switched the keyboard to raw mode, then sends `signal_number`.
+// With `key`, that key is typed instead: the terminal sends the signal.
 PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::string& ready, int signal_number,
-                          const char* output) {
+                          const char* output, const char* key = nullptr) {
   PtyRun run;
   const std::string dir = MakeTempDir();
   WriteFile(dir + "/QUILLO.CFG", "");
@@ -75,7 +78,9 @@ PtyRun SignalWhileWaiting(const std::vector<std::string>& args, const std::strin
   const pid_t pid = StartOnPty(args, dir, master, output, &run.before);
   if (ReadUntil(master, run.output, ready)) run.waiting = WaitForRawMode(master);
   run.signalled_at = run.output.size();
-  if (kill(pid, signal_number) != 0) {
+  if (key != nullptr) {
+    EXPECT_EQ(write(master, key, 1), 1) << strerror(errno);
+  } else if (kill(pid, signal_number) != 0) {
     run.refused = errno;
     EXPECT_EQ(kill(pid, SIGKILL), 0) << strerror(errno);
   }
@@ -131,11 +136,19 @@ TEST(Signals, WhileWaitingForAKeyTheTerminalGetsEveryModeBack) {
   std::vector<int> unsendable;  // under the emulator
   for (const WaitCase& c : cases) {
     const bool every_signal = c.mouse && c.output == nullptr;
-    const std::vector<int> signals = every_signal ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
-    for (const int signal_number : signals) {
-      SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal_number) + " (" +
-                   strsignal(signal_number) + ")");
-      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number, c.output);
+    struct Way {
+      int signal_number;
+      const char* key;  // typed: the terminal sends the signal
+    };
+    // Ctrl-C and Ctrl-\ wherever keys are read, as in every Unix program.
+    std::vector<Way> ways = {{SIGINT, "\x03"}, {SIGQUIT, "\x1c"}};
+    for (const int signal_number : every_signal ? EndingSignals() : std::vector<int>{SIGINT, SIGTERM, SIGHUP}) {
+      ways.push_back({signal_number, nullptr});
+    }
+    for (const auto& [signal_number, key] : ways) {
+      SCOPED_TRACE(std::string(c.what) + (key ? ", typed" : "") + ", signal " + std::to_string(signal_number) +
+                   " (" + strsignal(signal_number) + ")");
+      const PtyRun run = SignalWhileWaiting(c.args, c.ready, signal_number, c.output, key);
       // qemu-user has no host signal for the guest's highest real-time ones.
       if (run.refused == EINVAL && RunsUnderEmulator()) {
         unsendable.push_back(signal_number);
@@ -176,13 +189,17 @@ pid_t StartCalendar(int& master, termios& before, std::string& output) {
 
 // The calendar stopped and continued: by `kill -STOP` (which no program
 // sees) after which the shell put the terminal back to its own modes, or by
-// a stop signal it handles (on a pty of its own it is not really stopped,
-// no shell controlling it). Either way it sets the keyboard, the mouse and
+// a stop signal it handles, sent or typed (Ctrl-Z; on a pty of its own it
+// is not really stopped, no shell controlling it). Either way it sets the keyboard, the mouse and
 // the hidden cursor up again and draws the whole screen anew, and keys act
 // as before.
 TEST(Signals, AContinuedCalendarSetsTheTerminalUpAgain) {
-  for (const int stop : {SIGSTOP, SIGTSTP}) {
-    SCOPED_TRACE(strsignal(stop));
+  struct Way {
+    int stop;
+    const char* key;  // typed: the terminal sends the stop signal
+  };
+  for (const auto& [stop, key] : {Way{SIGSTOP, nullptr}, Way{SIGTSTP, nullptr}, Way{SIGTSTP, "\x1a"}}) {
+    SCOPED_TRACE(std::string(strsignal(stop)) + (key ? ", typed" : ""));
     int master = -1;
     termios before{};
     std::string output;
@@ -190,7 +207,11 @@ TEST(Signals, AContinuedCalendarSetsTheTerminalUpAgain) {
     ASSERT_TRUE(ReadUntil(master, output, kMouseOn));
     WaitForRawMode(master);
     size_t from = output.size();
-    ASSERT_EQ(kill(pid, stop), 0) << strerror(errno);
+    if (key != nullptr) {
+      ASSERT_EQ(write(master, key, 1), 1) << strerror(errno);
+    } else {
+      ASSERT_EQ(kill(pid, stop), 0) << strerror(errno);
+    }
     if (stop == SIGSTOP) {
       int status = 0;
       ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
@@ -222,11 +243,35 @@ TEST(Signals, AContinuedCalendarSetsTheTerminalUpAgain) {
   }
 }
 
-// The same with an interactive shell in a real terminal: stopped from
-// outside, the calendar leaves the cursor below its box when it can (a
-// stop signal), so that the shell's "Stopped" and prompt come below it;
-// after `fg` the keys move the highlight again, both after that stop and
-// after one it cannot see (SIGSTOP).
+// The state letter of /proc/PID/stat: T while stopped.
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// Waits (up to about five seconds) until the process is stopped.
+bool WaitUntilStopped(pid_t pid) {
+  for (int i = 0; i < 250; ++i, usleep(20000)) {
+    if (ProcessState(pid) == 'T') return true;
+  }
+  return false;
+}
+
+// The calendar's date line `days` (0 to 9) after Monday, January 22, 1996.
+std::string DateLineAfter(int days) {
+  static const char* const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+  return std::string(kDays[days % 7]) + " January " + std::to_string(22 + days) + ", 1996";
+}
+
+// The same with an interactive shell in a real terminal, whatever way and
+// order the job is stopped, continued, sent to the background and brought
+// back: Ctrl-Z or a stop signal puts the terminal back with the cursor
+// below the box, so that the shell's "Stopped" and prompt come below it
+// in the shell's own colours; a stop no program can see (SIGSTOP) and a
+// continue in the background leave the terminal to the shell, the
+// calendar reading nothing typed there; `fg` (or a continue in the
+// foreground) draws it again whole, and the keys move the highlight.
 TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
@@ -240,36 +285,94 @@ TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
   WriteFile(pane.Dir() + "/calendar.sh", calendar + " " + QUILLO_BINARY + " CALENDAR J\n");
   ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
   pane.SendKeys("'sh calendar.sh' Enter");
-  ASSERT_TRUE(pane.WaitFor("Monday January 22, 1996")) << pane.Capture();
+  ASSERT_TRUE(pane.WaitFor(DateLineAfter(0))) << pane.Capture();
   usleep(200000);
   const pid_t pid = static_cast<pid_t>(std::stol("0" + ReadFile(pane.Dir() + "/calendar.pid")));
   ASSERT_GT(pid, 0);
-  struct Step {
-    int stop;
-    const char* after;  // the date line after a Right
-  };
-  for (const Step step : {Step{SIGTSTP, "Tuesday January 23, 1996"}, Step{SIGSTOP, "Wednesday January 24, 1996"}}) {
-    SCOPED_TRACE(strsignal(step.stop));
-    ASSERT_EQ(kill(pid, step.stop), 0) << strerror(errno);
-    ASSERT_TRUE(pane.WaitFor("Stopped")) << pane.Capture();
-    if (step.stop == SIGTSTP) {
-      const std::vector<std::string> lines = pane.Screen();
-      size_t stopped = 0;
-      while (stopped < lines.size() && lines[stopped].find("Stopped") == std::string::npos) ++stopped;
-      EXPECT_GE(stopped, 19u) << "below the box (rows 9-19)\n" << pane.Capture();
-      ASSERT_GT(lines.size(), 18u);
-      EXPECT_NE(lines[8].find("Quillo Calendar"), std::string::npos) << pane.Capture();
-      EXPECT_NE(lines[18].find("\u2514"), std::string::npos) << pane.Capture();
+  const std::string pane_tty = [&] {
+    std::string name;
+    if (FILE* p = popen(("tmux -S " + pane.Dir() + "/tmux.sock display -p '#{pane_tty}'").c_str(), "r")) {
+      char buffer[256];
+      if (fgets(buffer, sizeof buffer, p) != nullptr) name = buffer;
+      pclose(p);
     }
-    pane.SendKeys("fg Enter");
-    for (int i = 0; i < 100 && pane.Shows("Stopped"); ++i) usleep(100000);
-    ASSERT_TRUE(pane.WaitFor("Day of Year")) << pane.Capture();
-    EXPECT_FALSE(pane.Shows("Stopped")) << "drawn again whole\n" << pane.Capture();
-    pane.SendKeys("Right");
-    EXPECT_TRUE(pane.WaitFor(step.after)) << pane.Capture();
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }();
+  ASSERT_FALSE(pane_tty.empty());
+  // What happens to the job, in order; each ends with it in the foreground.
+  // "C-z" is typed, "fg" and "bg" are the shell's, the rest are signals
+  // sent from outside.
+  const std::vector<std::vector<std::string>> sequences = {
+      {"C-z", "fg"},
+      {"TSTP", "fg"},
+      {"STOP", "fg"},
+      {"STOP", "CONT", "fg"},
+      {"TSTP", "CONT", "fg"},
+      {"STOP", "CONT", "TSTP", "fg"},
+      {"TSTP", "STOP", "CONT", "fg"},
+      {"C-z", "bg", "fg"},
+      {"CONT"},
+  };
+  int days = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::vector<std::string>& sequence : sequences) {
+      std::string named;
+      for (const std::string& step : sequence) named += step + " ";
+      SCOPED_TRACE("round " + std::to_string(round + 1) + ": " + named);
+      // Something over the picture, that only drawing it again whole removes.
+      WriteFile(pane_tty, "\x1b[3;1Hleft over");
+      ASSERT_TRUE(pane.WaitFor("left over")) << pane.Capture();
+      for (const std::string& step : sequence) {
+        if (step == "fg" || step == "bg") {
+          pane.SendKeys(step + " Enter");
+        } else if (step == "C-z") {
+          pane.SendKeys("C-z");
+        } else {
+          const int signal_number = step == "STOP" ? SIGSTOP : step == "TSTP" ? SIGTSTP : SIGCONT;
+          ASSERT_EQ(kill(pid, signal_number), 0) << strerror(errno);
+        }
+        if (step == "C-z" || step == "TSTP" || step == "STOP") {
+          ASSERT_TRUE(WaitUntilStopped(pid)) << step;
+          ASSERT_TRUE(pane.WaitFor("Stopped")) << pane.Capture();
+        } else if (step != "fg" && &step != &sequence.back()) {
+          // Continued in the background: the calendar waits for the shell
+          // to bring it back, stopped as a read from the background is.
+          ASSERT_TRUE(WaitUntilStopped(pid)) << step;
+        }
+        // Stopped while in the foreground: the calendar put the terminal back.
+        if ((step == "C-z" || step == "TSTP") && &step == &sequence.front()) {
+          const std::vector<std::string> lines = pane.Screen();
+          size_t stopped = 0;
+          while (stopped < lines.size() && lines[stopped].find("Stopped") == std::string::npos) ++stopped;
+          EXPECT_GE(stopped, 19u) << "below the box (rows 9-19)\n" << pane.Capture();
+          ASSERT_GT(lines.size(), 18u);
+          EXPECT_NE(lines[8].find("Quillo Calendar"), std::string::npos) << pane.Capture();
+          EXPECT_NE(lines[18].find("\u2514"), std::string::npos) << pane.Capture();
+          // The shell's words in its own colours, not the calendar's.
+          std::istringstream coloured(pane.Capture(true));
+          for (std::string line; std::getline(coloured, line);) {
+            const size_t words = line.find("Stopped");
+            if (words == std::string::npos) continue;
+            std::string colours = line.substr(0, words);
+            for (const std::string plain : {"\x1b[39m", "\x1b[49m"}) {
+              for (size_t at; (at = colours.find(plain)) != std::string::npos;) colours.erase(at, plain.size());
+            }
+            EXPECT_EQ(colours.find("\x1b["), std::string::npos) << "coloured: " << line;
+          }
+        }
+      }
+      for (int i = 0; i < 100 && (pane.Shows("Stopped") || pane.Shows("left over")); ++i) usleep(100000);
+      ASSERT_TRUE(pane.WaitFor("Day of Year")) << pane.Capture();
+      EXPECT_FALSE(pane.Shows("Stopped") || pane.Shows("left over")) << "drawn again whole\n" << pane.Capture();
+      // Right through January in the first round, Left back in the second.
+      pane.SendKeys(round == 0 ? "Right" : "Left");
+      days += round == 0 ? 1 : -1;
+      ASSERT_TRUE(pane.WaitFor(DateLineAfter(days))) << pane.Capture();
+    }
   }
   pane.SendKeys("Enter");
-  EXPECT_TRUE(pane.WaitFor("Selected: 01/24/96")) << pane.Capture();
+  EXPECT_TRUE(pane.WaitFor("Selected: 01/22/96")) << pane.Capture();
 }
 
 // A terminal whose output is suspended (Ctrl-S, tcflow) takes no bytes at

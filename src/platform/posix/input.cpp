@@ -55,10 +55,12 @@ bool Fetch(int timeout_ms) {
     in.queue.ended = true;
     return false;
   }
-  // The terminal may want a redraw (a resize, Ctrl-Z) while we wait.
+  // The terminal may want a redraw (a resize, Ctrl-Z) while we wait, and
+  // is read only while the program has it.
   struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {RedrawWakeFd(), POLLIN, 0}};
   int ready;
   for (;;) {
+    if (StdinIsTerminal()) WaitForForeground();
     RedrawIfNeeded();
     p[0].revents = p[1].revents = 0;
     ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);

@@ -31,14 +31,22 @@ void DrawForPerson();
 void WriteToTerminal(const std::string& bytes);
 // The drawing terminal's size; 80 x 25 when it cannot tell.
 void TerminalSize(int& columns, int& rows);
-// Raw keyboard mode on standard input, entered on the first key read.
+// Raw keyboard mode on standard input, entered on the first key read and
+// set up again on every read that follows a stop or a continue.
 void EnterRawMode();
+// Before each read of keys from a terminal: waits while the program is in
+// the background (stopped as a background read is), and sets the terminal
+// up again after a continue.
+void WaitForForeground();
 void SetMouseReporting(bool on);
 // Marks that the terminal shows the screen (colours, cursor, wrap changed)
 // and gives the bytes that put the cursor where the screen's cursor is, for
 // the program's end, and those that put it below what the terminal shows,
 // for a signal that ends or stops the program (the same when empty).
 void NoteTerminalDrawn(const std::string& cursor_sequence, const std::string& below_sequence = std::string());
+// The bytes that leave the terminal's line-drawing set, put before the
+// modes when the terminal is put back.
+void NoteCharsetBack(const std::string& bytes);
 // Puts every mode back (mouse, colours, cursor, wrap, keyboard); safe to
 // call more than once.
 void RestoreTerminal();

@@ -95,16 +95,43 @@ TEST_F(Terminal, KeysAreReadRawAndEscEndsThePause) {
   EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
 }
 
-TEST_F(Terminal, CtrlCIsAKeyWhileKeysAreRead) {
-  // Ctrl-C answers the pause like any other key; ESC then quits as usual.
-  Start("trap : INT; stty -a > before; " QUILLO_BINARY " '?'; echo \"rc=$?\"; stty -a > after");
-  ASSERT_TRUE(WaitFor("ESC"));
-  usleep(200000);
-  std::system((tmux_ + "send-keys C-c").c_str());
-  ASSERT_TRUE(WaitFor("QUILLO DOYNAME"));
-  std::system((tmux_ + "send-keys Escape").c_str());
-  ASSERT_TRUE(WaitFor("rc=0"));
-  EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+// Ctrl-C and Ctrl-\ wherever keys are read end the run as SIGINT and
+// SIGQUIT do: nothing chosen, the terminal's modes as before, the shell
+// going on at the start of the line below the picture.
+TEST_F(Terminal, CtrlCAndCtrlBackslashEndTheRunAsTheirSignalsDo) {
+  struct Case {
+    const char* what;
+    const char* args;
+    const char* ready;
+    const char* key;
+    const char* status;
+    size_t last_row;  // the last row the picture uses, from 0
+  };
+  const Case cases[] = {
+      {"help pause, Ctrl-C", "'?'", "ESC", "C-c", "rc=130", 0},
+      // The calendar's choice would go to standard output.
+      {"calendar, Ctrl-C", "CALENDAR J > out", "Quillo Calendar", "C-c", "rc=130", 18},
+      {"calendar, Ctrl-\\", "CALENDAR J > out", "Quillo Calendar", "'C-\\'", "rc=131", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    Start(std::string("rm -f out after; trap : INT QUIT; ulimit -c 0; : > QUILLO.CFG; stty -a > before; ") +
+          QUILLO_BINARY + " " + c.args + "; echo \"rc=$?\"; stty -a > after.part; mv after.part after");
+    ASSERT_TRUE(WaitFor(c.ready));
+    usleep(200000);
+    std::system((tmux_ + "send-keys " + c.key).c_str());
+    ASSERT_TRUE(WaitFor("rc=")) << c.what;
+    const std::vector<std::string> lines = Screen();
+    size_t rc = 0;
+    while (rc < lines.size() && lines[rc].find("rc=") == std::string::npos) ++rc;
+    ASSERT_LT(rc, lines.size());
+    EXPECT_EQ(lines[rc], c.status) << "at column 1, alone on its row";
+    EXPECT_GT(rc, c.last_row) << "below the picture";
+    EXPECT_EQ(ReadAll(dir_ + "/out").find("Selected"), std::string::npos) << "nothing chosen";
+    for (int i = 0; i < 100 && access((dir_ + "/after").c_str(), F_OK) != 0; ++i) usleep(100000);
+    EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+  }
 }
 
 TEST_F(Terminal, TerminalIsRestoredWhenTheTranscriptsReaderIsGone) {
