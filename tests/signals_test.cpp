@@ -581,6 +581,8 @@ int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::st
   EXPECT_EQ(kill(pid, SIGSTOP), 0) << strerror(errno);
   waitpid(pid, &status, WUNTRACED);
   named_file_seen = false;
+  // A run faster than the first one measured has ended before the stop.
+  if (!WIFSTOPPED(status)) return status;
   for (const std::string& name : DirectoryNames(dir)) {
     if (name.rfind(".LOGO.ANS.quillo-", 0) == 0) named_file_seen = true;
   }
