@@ -12,6 +12,7 @@
 
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
@@ -115,22 +116,22 @@ TEST_F(Terminal, CtrlCAndCtrlBackslashEndTheRunAsTheirSignalsDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    Start(std::string("rm -f out after; trap : INT QUIT; ulimit -c 0; : > QUILLO.CFG; stty -a > before; ") +
-          QUILLO_BINARY + " " + c.args + "; echo \"rc=$?\"; stty -a > after.part; mv after.part after");
-    ASSERT_TRUE(WaitFor(c.ready));
+    TmuxPane pane(std::string("trap : INT QUIT; ulimit -c 0; : > QUILLO.CFG; stty -a > before; ") + QUILLO_BINARY +
+                  " " + c.args + "; echo \"rc=$?\"; stty -a > after.part; mv after.part after");
+    ASSERT_TRUE(pane.Started());
+    ASSERT_TRUE(pane.WaitFor(c.ready)) << pane.Capture();
     usleep(200000);
-    std::system((tmux_ + "send-keys " + c.key).c_str());
-    ASSERT_TRUE(WaitFor("rc=")) << c.what;
-    const std::vector<std::string> lines = Screen();
+    pane.SendKeys(c.key);
+    ASSERT_TRUE(pane.WaitFor("rc=")) << pane.Capture();
+    const std::vector<std::string> lines = pane.Screen();
     size_t rc = 0;
     while (rc < lines.size() && lines[rc].find("rc=") == std::string::npos) ++rc;
     ASSERT_LT(rc, lines.size());
     EXPECT_EQ(lines[rc], c.status) << "at column 1, alone on its row";
     EXPECT_GT(rc, c.last_row) << "below the picture";
-    EXPECT_EQ(ReadAll(dir_ + "/out").find("Selected"), std::string::npos) << "nothing chosen";
-    for (int i = 0; i < 100 && access((dir_ + "/after").c_str(), F_OK) != 0; ++i) usleep(100000);
-    EXPECT_EQ(ReadAll(dir_ + "/before"), ReadAll(dir_ + "/after"));
+    EXPECT_EQ(ReadAll(pane.Dir() + "/out").find("Selected"), std::string::npos) << "nothing chosen";
+    for (int i = 0; i < 100 && access((pane.Dir() + "/after").c_str(), F_OK) != 0; ++i) usleep(100000);
+    EXPECT_EQ(ReadAll(pane.Dir() + "/before"), ReadAll(pane.Dir() + "/after"));
   }
 }
 
