@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,11 +31,6 @@ RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, co
   options.directory = dir;
   options.unprivileged = unprivileged;
   return RunQuillo(options);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The argument, the file on disk, and the name it gets on 22 January 1996.
@@ -67,18 +62,52 @@ TEST(DateName, BuildsTheNewNameFromPrefixDateAndExtension) {
   }
 }
 
-// The first "/" always ends the prefix, so an absolute path follows a
-// prefix and its "/", or a lone "/" when there is no prefix.
-TEST(DateName, AnAbsolutePathFollowsThePrefixSlash) {
-  const std::string dir = RenameDir();
-  WriteFile(dir + "/ra.log", "one");
-  WriteFile(dir + "/fd.log", "two");
-  EXPECT_EQ(RunIn(dir, {"DATENAME", "RA/" + dir + "/ra.log"}).status, 0);
-  EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "one");
-  const RunResult result = RunIn(dir, {"DATENAME", "/" + dir + "/fd.log"});
-  EXPECT_EQ(LinesAfterBanner(result),
-            (Lines{"Renamed " + Upper(dir) + "/FD.LOG to: " + Upper(dir) + "/012296.LOG", "", kFarewellLine}));
-  EXPECT_EQ(ReadFile(dir + "/012296.log"), "two");
+// Where "/" separates directories, an argument that names an existing file
+// as a whole path is that file, with no prefix; only otherwise is the text
+// before the first "/" the prefix. Each case runs in a directory that also
+// holds daily.log and ra.log, which only the prefix rule would rename.
+TEST(DateName, AWholePathToAnExistingFileIsThatFile) {
+  const struct {
+    std::string argument;  // $ is the case's directory
+    std::vector<std::string> files;
+    std::string renamed;  // the file that now holds the renamed text
+    std::string shown;    // empty where the screen cuts the line short
+  } cases[] = {
+      {"logs/daily.log", {"logs/daily.log"}, "logs/012296.log", "Renamed LOGS/DAILY.LOG to: LOGS/012296.LOG"},
+      {"LOGS/Daily.log", {"logs/daily.log"}, "logs/012296.log", "Renamed LOGS/DAILY.LOG to: LOGS/012296.LOG"},
+      {"$/var/log/bbs/ra.log", {"var/log/bbs/ra.log"}, "var/log/bbs/012296.log", ""},
+      {"RA/ra.log", {"RA/ra.log"}, "RA/012296.log", "Renamed RA/RA.LOG to: RA/012296.LOG"},
+      // A directory RA without RA.LOG: the prefix rule, as on DOS.
+      {"RA/ra.log", {"RA/other.log"}, "RA012296.log", "Renamed RA.LOG to: RA012296.LOG"},
+      // After a prefix, a whole path; a lone "/" before one is the root.
+      {"RA/$/logs/daily.log", {"logs/daily.log"}, "logs/RA012296.log", ""},
+      {"/$/logs/daily.log", {"logs/daily.log"}, "logs/012296.log", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = RenameDir();
+    std::string argument = c.argument;
+    if (const size_t at = argument.find('$'); at != std::string::npos) argument.replace(at, 1, dir);
+    WriteFile(dir + "/daily.log", "the other daily");
+    WriteFile(dir + "/ra.log", "the other ra");
+    for (const std::string& file : c.files) {
+      ASSERT_EQ(std::system(("mkdir -p '" + dir + "/" + file.substr(0, file.rfind('/')) + "'").c_str()), 0);
+      WriteFile(dir + "/" + file, "named");
+    }
+    const RunResult result = RunIn(dir, {"DATENAME", argument});
+    EXPECT_EQ(result.status, 0) << argument << result.err;
+    const Lines lines = LinesAfterBanner(result);
+    ASSERT_FALSE(lines.empty()) << argument;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(lines[0], c.shown) << argument;
+    }
+    EXPECT_EQ(ReadFile(dir + "/" + c.renamed), c.renamed.find('/') == std::string::npos ? "the other ra" : "named")
+        << argument;
+    if (c.renamed.find('/') != std::string::npos) {
+      EXPECT_FALSE(PathExists(dir + "/" + c.files[0])) << argument;
+      EXPECT_EQ(ReadFile(dir + "/ra.log"), "the other ra") << argument;
+    }
+    EXPECT_EQ(ReadFile(dir + "/daily.log"), "the other daily") << argument;
+  }
 }
 
 TEST(DateName, OtherDateSeparatorsStayInTheName) {

@@ -197,14 +197,7 @@ void DateNameRow() {
   RequireRenameFile("DATENAME");
   Mark();
   Arguments.FileArgument = Argument(2);
-  const int slash = Arguments.FileArgument.Pos('/');
-  if (slash > 0) {
-    Arguments.NamePrefix = Arguments.FileArgument.Copy(1, slash);
-    Arguments.NamePrefix.CutTo(2);
-    Arguments.FileArgument.Delete(1, slash);
-    const int inner = Arguments.NamePrefix.Pos('/');
-    if (inner > 0) Arguments.NamePrefix.Delete(inner, 1);
-  }
+  SplitNamePrefix(Arguments.FileArgument, Arguments.NamePrefix);
   RequireExistingFile("DATENAME");
   DateRename();
 }

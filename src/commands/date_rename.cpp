@@ -71,6 +71,17 @@ ShortString StripSlashes(const ShortString& text) {
   return result;
 }
 
+void SplitNamePrefix(ShortString& file_argument, ShortString& prefix) {
+  if (host::SlashSeparatesDirectories() && FileExists(TrimBlanks(file_argument))) return;
+  const int slash = file_argument.Pos('/');
+  if (slash <= 0) return;
+  prefix = file_argument.Copy(1, slash);
+  prefix.CutTo(2);
+  file_argument.Delete(1, slash);
+  const int inner = prefix.Pos('/');
+  if (inner > 0) prefix.Delete(inner, 1);
+}
+
 ShortString DoyExtension(int32_t day) { return ShortString(".") + PadLeft(LongToText(day), 3, '0'); }
 
 void DateRename() {

@@ -9,6 +9,12 @@ namespace host {
 // 79-character path of DOS. POSIX: neither.
 extern const PathRules kPathRules;
 
+// True where "/" also separates directories (POSIX, Windows), so that an
+// argument with a "/" may be a whole path: DATENAME then takes one that
+// names an existing file as that file. The DOS program answers false and
+// keeps "/" as the end of DATENAME's name prefix alone.
+bool SlashSeparatesDirectories();
+
 }  // namespace host
 
 inline PathParts SplitHostPath(const ShortString& path) { return SplitPath(path, host::kPathRules); }

@@ -39,6 +39,9 @@ namespace host {
 // counted), a directory at most 67 characters and a path 79.
 const PathRules kPathRules = {true, 79, 67, 8, 4};
 
+// "/" in a DATENAME argument only ends the name prefix.
+bool SlashSeparatesDirectories() { return false; }
+
 bool FindFirst(const ShortString& pattern) {
   const DosName dos_name(pattern);
   return !dos::Dos(0x4E00, dos_name.Offset(), kFileMask).carry;

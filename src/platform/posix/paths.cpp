@@ -7,4 +7,6 @@ namespace host {
 const PathRules kPathRules = {false, ShortString::kCapacity, ShortString::kCapacity, ShortString::kCapacity,
                               ShortString::kCapacity};
 
+bool SlashSeparatesDirectories() { return true; }
+
 }  // namespace host

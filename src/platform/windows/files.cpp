@@ -143,6 +143,8 @@ namespace host {
 const PathRules kPathRules = {true, ShortString::kCapacity, ShortString::kCapacity, ShortString::kCapacity,
                               ShortString::kCapacity};
 
+bool SlashSeparatesDirectories() { return true; }
+
 bool FindFirst(const ShortString& pattern) {
   const std::string path = HostPath(pattern);
   const std::string last = path.substr(windows_files::DirectoryPart(path).size());
