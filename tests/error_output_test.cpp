@@ -161,4 +161,26 @@ TEST(ErrorOutput, NothingIsCopiedWhenTheScreenIsSeen) {
   EXPECT_EQ(ReadFile(pane.Dir() + "/err.txt"), "");
 }
 
+// At an interactive prompt too, a variable that could not be set says how
+// to source the shell integration: on standard error, once, below the
+// finished screen.
+TEST(ErrorOutput, TheShellIntegrationHintIsGivenOnATerminalToo) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
+  const std::string program = QUILLO_BINARY;
+  TmuxPane pane(program + " DT 2>err.txt; " + program + " DATEVAR; echo \"second=$?\"");
+  ASSERT_TRUE(pane.Started());
+  ASSERT_TRUE(pane.WaitFor("second=0"));
+  EXPECT_EQ(WithScriptNamed(ReadFile(pane.Dir() + "/err.txt")),
+            "quillo: a program cannot set its shell's variables; source the shell integration first: . SCRIPT\n");
+  // The second run's farewell, then the hint (wrapped), then the prompt.
+  const std::vector<std::string> screen = pane.Screen();
+  size_t farewell = screen.size();
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i].find("Thank's for using Quillo!") != std::string::npos) farewell = i;
+  }
+  ASSERT_LT(farewell + 1, screen.size()) << pane.Capture();
+  EXPECT_EQ(screen[farewell + 1].rfind("quillo: a program cannot set its shell's variables", 0), 0u) << pane.Capture();
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // The POSIX host's conventional memory: the image of platform/common, with
 // the shell's environment block read from the file named by
 // QUILLO_SHELL_ENV; a changed block goes back to that file when the program
-// ends.
+// ends. Asked by the shell function (QUILLO_SHELL_FD), the block is the
+// program's own environment instead, and the changes go back as shell
+// assignments on the descriptor the function gave.
 #include "platform/posix/memory_image.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/shell_reply.h"
 
 namespace {
 
@@ -26,6 +30,10 @@ constexpr char kShellEnvVariable[] = "QUILLO_SHELL_ENV";
 // block was read (worked out once: the walk costs a call a part).
 std::string g_shell_path;
 std::string g_shell_target;
+// The shell function's descriptor for the changes (-1: the file's way),
+// and the block as the program's environment gave it.
+int g_reply_fd = -1;
+std::vector<uint8_t> g_reply_original;
 
 // The whole file, when it is a regular file that fits an environment
 // block; anything else counts as a file that cannot be read.
@@ -115,15 +123,45 @@ bool ReadShellBlock(std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// The block from the program's own environment: the shell's exported
+// variables, which is what the shell function would have written.
+bool ReadEnvironmentBlock(std::vector<uint8_t>& bytes) {
+  bytes = BlockFromEnvironment(environ);
+  g_reply_original = bytes;
+  return true;
+}
+
+// Hands the changes back to the function, every run: "taken" with no
+// change is how it knows the program understood it. A reader that has
+// gone is a failure to report, not a signal that ends the run.
+bool FinishReply() {
+  std::vector<uint8_t> block;
+  if (!ShellBlockChanged(block)) block = g_reply_original;
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+  if (!WriteReply(g_reply_fd, ShellAssignments(g_reply_original, block))) {
+    WriteErrorLine(std::string("quillo: cannot hand the shell's variables back: ") + std::strerror(errno));
+    return false;
+  }
+  ShellBlockWritten();
+  return true;
+}
+
 }  // namespace
 
 void StartMemoryImage() {
   g_shell_path.clear();
   g_shell_target.clear();
-  StartMemoryImageFrom(ReadShellBlock);
+  g_reply_original.clear();
+  g_reply_fd = ShellReplyDescriptor();
+  StartMemoryImageFrom(g_reply_fd >= 0 ? ReadEnvironmentBlock : ReadShellBlock);
 }
 
 bool FinishMemoryImage() {
+  if (g_reply_fd >= 0) return FinishReply();
   std::vector<uint8_t> block;
   if (!ShellBlockChanged(block)) return true;
   if (!ReplaceFile(g_shell_target, block)) {

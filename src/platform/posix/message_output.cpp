@@ -1,8 +1,9 @@
 // The messages on the error output: where standard output is not a
 // terminal (a script, a pipe, cron), each message line the program shows
-// after its alert tone is also written to standard error, and a variable
+// after its alert tone is also written to standard error; and a variable
 // that could not be set for want of a shell block says how to source the
-// shell integration.
+// shell integration, in a script right after the message, on a terminal
+// below the finished screen.
 #include <limits.h>
 #include <unistd.h>
 
@@ -12,12 +13,14 @@
 
 #include "platform/common/message_line.h"
 #include "platform/common/text_conversion.h"
+#include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/process.h"
 
 namespace {
 
 bool hint_given = false;
+bool hint_pending = false;
 
 bool IsFile(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
@@ -49,6 +52,11 @@ std::string Quoted(const std::string& path) {
   return word + "'";
 }
 
+std::string SourceHint() {
+  return "quillo: a program cannot set its shell's variables; source the shell integration first: . " +
+         Quoted(ShellScript());
+}
+
 }  // namespace
 
 namespace host {
@@ -62,12 +70,24 @@ void MessageLine(const ShortString& line) {
 
 bool CopiesMessages() { return true; }
 
+// Given once; not where the shell function called (with a block file or
+// asking for its reply), which has sourced the integration already.
 void ShellVariableNotSet() {
   const char* block = std::getenv("QUILLO_SHELL_ENV");
-  if (StdoutIsTerminal() || hint_given || (block && *block)) return;
+  if (hint_given || (block && *block) || std::getenv("QUILLO_SHELL_FD")) return;
   hint_given = true;
-  WriteErrorLine("quillo: a program cannot set its shell's variables; source the shell integration first: . " +
-                 Quoted(ShellScript()));
+  // On a terminal the line would land inside the screen being drawn.
+  if (StdoutIsTerminal()) {
+    hint_pending = true;
+    return;
+  }
+  WriteErrorLine(SourceHint());
 }
 
 }  // namespace host
+
+void WritePendingHint() {
+  if (!hint_pending) return;
+  hint_pending = false;
+  WriteErrorLine(SourceHint());
+}

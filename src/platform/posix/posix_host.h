@@ -26,6 +26,9 @@ bool PosixFinish();
 // whose operation failed, the system's reason and, for a file in Location,
 // how to move Location. Nothing when no file operation failed.
 void ReportFileFailure();
+// On a terminal, the line telling how to source the shell integration
+// waits for the finished screen: written here, after PosixFinish, once.
+void WritePendingHint();
 // Writes the usage or the version when the only argument is --help or
 // --version and gives the exit code; -1 for every other command line.
 int AnswerUnixOption(int argc, char** argv);

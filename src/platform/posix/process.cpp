@@ -122,6 +122,8 @@ void PosixEnd(int32_t code, const std::string& error_line) {
   // A change to the shell's environment that could not be written back is
   // lost: the run then fails as a disk write error, whatever it said.
   if (!PosixFinish()) code = kWriteError;
+  // Lines for the terminal's user come below the finished screen.
+  WritePendingHint();
   // The run-time error line comes after the screen is finished, below it.
   if (!error_line.empty()) {
     WriteErrorLine(error_line);
