@@ -115,10 +115,16 @@ fi
 __quillo_with_block() {
   __q_rc=0
   __q_reply=
+  # exec: the command substitution's own process becomes the program
+  # (bash would start it from there as one more process). zsh's exec
+  # would run this function; its `command` finds only programs, and zsh
+  # becomes the program by itself.
   if [ -n "${QUILLO_BIN-}" ]; then
-    { __q_reply=$(QUILLO_SHELL_FD=3 "$QUILLO_BIN" "$@" 3>&1 1>&4 4>&-) || __q_rc=$?; } 4>&1
+    { __q_reply=$(QUILLO_SHELL_FD=3 exec "$QUILLO_BIN" "$@" 3>&1 1>&4 4>&-) || __q_rc=$?; } 4>&1 || __q_rc=$?
+  elif [ -n "${ZSH_VERSION-}" ]; then
+    { __q_reply=$(QUILLO_SHELL_FD=3 command quillo "$@" 3>&1 1>&4 4>&-) || __q_rc=$?; } 4>&1 || __q_rc=$?
   else
-    { __q_reply=$(QUILLO_SHELL_FD=3 command quillo "$@" 3>&1 1>&4 4>&-) || __q_rc=$?; } 4>&1
+    { __q_reply=$(QUILLO_SHELL_FD=3 exec quillo "$@" 3>&1 1>&4 4>&-) || __q_rc=$?; } 4>&1 || __q_rc=$?
   fi
   # The answer holds assignments to these three alone, values quoted.
   __q_took= __q_date= __q_time=
@@ -129,8 +135,8 @@ __quillo_with_block() {
     if [ "$__q_rc" = 127 ]; then
       __quillo_failed 127 || :
     elif [ "$__q_rc" = 0 ]; then
-      echo "quillo.sh: ${QUILLO_BIN:-quillo} did not hand the shell's variables back (older than this quillo.sh?);" \
-        "CDATE and CTIME are unchanged" >&2
+      printf '%s %s\n' "quillo.sh: ${QUILLO_BIN:-quillo} did not hand the shell's variables back" \
+        "(older than this quillo.sh?); CDATE and CTIME are unchanged" >&2
       __q_rc=2
     fi
   fi
