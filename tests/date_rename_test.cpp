@@ -23,16 +23,6 @@ std::string RenameDir(const std::string& config = "") {
   return dir;
 }
 
-RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, const std::string& when = kToday,
-                bool unprivileged = false) {
-  RunOptions options;
-  options.args = args;
-  options.faketime = when;
-  options.directory = dir;
-  options.unprivileged = unprivileged;
-  return RunQuillo(options);
-}
-
 // The argument, the file on disk, and the name it gets on 22 January 1996.
 TEST(DateName, BuildsTheNewNameFromPrefixDateAndExtension) {
   const struct {

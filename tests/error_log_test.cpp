@@ -16,16 +16,6 @@ using Lines = std::vector<std::string>;
 
 constexpr char kRule[] = "-----------------------------------------------------\r\n";
 
-RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, const std::string& when,
-                bool unprivileged = false) {
-  RunOptions options;
-  options.args = args;
-  options.faketime = when;
-  options.directory = dir;
-  options.unprivileged = unprivileged;
-  return RunQuillo(options);
-}
-
 // The run that every batch file without a configuration makes.
 TEST(ErrorLog, AFirstRunWithoutConfigurationCreatesTheLog) {
   const std::string dir = MakeTempDir();

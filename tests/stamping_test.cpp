@@ -38,15 +38,6 @@ std::string StampDir(const std::string& config = "") {
   return dir;
 }
 
-RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, bool unprivileged = false) {
-  RunOptions options;
-  options.args = args;
-  options.faketime = kToday;
-  options.directory = dir;
-  options.unprivileged = unprivileged;
-  return RunQuillo(options);
-}
-
 Lines Shown(const RunResult& result) { return LinesAfterBanner(result); }
 
 TEST(Stamping, BbsStampsTheAnsiScreenFirstAndKeepsTheDiskSpelling) {
@@ -161,10 +152,10 @@ TEST(Stamping, AReadOnlyDirectoryOrAnUnreadableFileChangesNothing) {
   chmod((dir + "/news.txt").c_str(), 0644);
   chmod((dir + "/secret.txt").c_str(), 0200);
   chmod(dir.c_str(), 0555);
-  const RunResult locked = RunIn(dir, {"TEXT", "news.txt"}, true);
+  const RunResult locked = RunIn(dir, {"TEXT", "news.txt"}, kToday, true);
   EXPECT_EQ(locked.status, 5) << locked.out << locked.err;
   EXPECT_EQ(Shown(locked), (Lines{"Updating: NEWS.TXT"}));
-  const RunResult unreadable = RunIn(dir, {"TEXT", "secret.txt"}, true);
+  const RunResult unreadable = RunIn(dir, {"TEXT", "secret.txt"}, kToday, true);
   EXPECT_EQ(unreadable.status, 0);
   EXPECT_EQ(Shown(unreadable), (Lines{"Unable to update SECRET.TXT", "", kFarewellLine}));
   chmod(dir.c_str(), 0700);
@@ -332,7 +323,7 @@ TEST(Stamping, EveryKindOfFileKeepsWhatTheUserHad) {
       chmod((dir + "/QUILLO.CFG").c_str(), 0644);
       kind.make(dir, text);
       const mode_t old_umask = umask(0);
-      const RunResult result = RunIn(dir, {"TEXT", kind.typed}, kind.unprivileged);
+      const RunResult result = RunIn(dir, {"TEXT", kind.typed}, kToday, kind.unprivileged);
       umask(old_umask);
       const std::string what = std::string(kind.what) + (grows ? ", fields grow" : ", fields keep their length");
       EXPECT_EQ(result.status, kind.status) << what << result.out << result.err;

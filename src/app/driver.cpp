@@ -61,6 +61,17 @@ void Mark() { Arguments.CommandRecognised = true; }
   QuitProgram(code);
 }
 
+// The file BBS or TEXT refreshes is not there: the tone, the message and
+// the hint to check the path, the log line, and the end. Both name the
+// file as the screen shows its name.
+[[noreturn]] void RefuseMissingFile(const char* message, const char* log_text) {
+  AlertTone();
+  WriteLine(ShortString(message) + Arguments.FileArgument);
+  WriteLine(kCheckPath);
+  LogError(ShortString(log_text) + Arguments.FileArgument);
+  QuitProgram(kExitSuccess);
+}
+
 void RequireOneArgument(const char* message) {
   if (host::ArgCount() != 2) Refuse(message, ShortString(), kExitCommandError);
 }
@@ -146,11 +157,7 @@ void BbsRow() {
   Arguments.OptionArgument = UpCaseText(Argument(3));
   if (Arguments.FileArgument.Pos('.') != 0) Refuse(kNoExtension, ShortString(), kExitSuccess);
   if (!FileExists(Arguments.TypedFileArgument + ".ans") && !FileExists(Arguments.TypedFileArgument + ".asc")) {
-    AlertTone();
-    WriteLine(ShortString(kNoScreens) + Arguments.FileArgument);
-    WriteLine(kCheckPath);
-    LogError(ShortString(kBbsNotFoundLog) + Arguments.FileArgument);
-    QuitProgram(kExitSuccess);
+    RefuseMissingFile(kNoScreens, kBbsNotFoundLog);
   }
   if (Arguments.OptionArgument == "NOMARKS") Arguments.NoMarks = true;
   Mark();
@@ -163,13 +170,7 @@ void TextRow() {
   Arguments.TypedFileArgument = TrimBlanks(Argument(2));
   Arguments.FileArgument = ShownName(Arguments.TypedFileArgument);
   Arguments.OptionArgument = TrimBlanks(UpCaseText(Argument(3)));
-  if (!FileExists(Arguments.TypedFileArgument)) {
-    AlertTone();
-    WriteLine(ShortString(kNoFile) + Arguments.FileArgument);
-    WriteLine(kCheckPath);
-    LogError(ShortString(kTextNotFoundLog) + Arguments.FileArgument);
-    QuitProgram(kExitSuccess);
-  }
+  if (!FileExists(Arguments.TypedFileArgument)) RefuseMissingFile(kNoFile, kTextNotFoundLog);
   if (Arguments.OptionArgument == "NOMARKS") Arguments.NoMarks = true;
   Mark();
   StampTextFile();

@@ -202,6 +202,16 @@ RunResult RunQuillo(const RunOptions& options) {
   return result;
 }
 
+RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, const std::string& when,
+                bool unprivileged) {
+  RunOptions options;
+  options.args = args;
+  options.faketime = when;
+  options.directory = dir;
+  options.unprivileged = unprivileged;
+  return RunQuillo(options);
+}
+
 namespace {
 
 RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>& clock_env) {

@@ -30,6 +30,14 @@ struct RunOptions {
 
 RunResult RunQuillo(const RunOptions& options);
 
+// The moment most end-to-end runs see: Monday 22 January 1996, 14:05:09.
+constexpr char kTestMoment[] = "1996-01-22 14:05:09";
+// One run in `dir` (its working directory, and its Location unless the
+// test's configuration says otherwise) with the clock frozen at `when`;
+// as the user nobody when `unprivileged` (see RunOptions).
+RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, const std::string& when = kTestMoment,
+                bool unprivileged = false);
+
 // The environment that freezes the clock of a program started with it at
 // `when` ("1996-01-22 14:05:09"): the clock library of the build's own
 // architecture preloaded, with the sanitizer runtime told that this is
