@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -536,6 +537,13 @@ TEST(Signals, WhileStampingTheFileIsOldOrNewNeverPart) {
   }
 }
 
+// In a forked child: an empty mount over /proc, in a mount namespace of
+// its own, so that the program finds no /proc; false when it cannot be made.
+bool HideProc() {
+  return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", "/proc", "tmpfs", 0, "mode=0000") == 0;
+}
+
 // Stamps `args` in `dir` where the program finds no /proc (an empty
 // mount over it, in a mount namespace of its own): as on a file system
 // without unnamed files, the new text goes to a named file. The run is stopped after `delay_us`; gives true when a new file
@@ -549,11 +557,7 @@ int StopAndSignalWithNamedFile(const std::string& dir, const std::vector<std::st
   const pid_t pid = fork();
   if (pid == 0) {
     close(ready[0]);
-    char ok = 1;
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", "/proc", "tmpfs", 0, "mode=0000") != 0) {
-      ok = 0;
-    }
+    const char ok = HideProc() ? 1 : 0;
     if (write(ready[1], &ok, 1) != 1 || !ok) _exit(125);
     close(ready[1]);
     const rlimit no_core = {0, 0};
@@ -632,6 +636,104 @@ TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
     EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "signal " << signals[i];
   }
   EXPECT_GT(seen, 0) << "no run was caught with its named new file";
+}
+
+// The processes whose parent is `parent`, from the test's own /proc: its
+// list of children where the system keeps one, else every process's parent.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  const std::string task = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+  if (access(task.c_str(), R_OK) == 0) {
+    const std::string list = ReadFile(task);
+    for (const char* at = list.c_str(); *at != '\0';) {
+      char* end = nullptr;
+      const long pid = std::strtol(at, &end, 10);
+      if (end == at) break;
+      children.push_back(static_cast<pid_t>(pid));
+      at = end;
+    }
+    return children;
+  }
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return children;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    int ppid = 0;
+    if (name_end != std::string::npos && std::sscanf(stat.c_str() + name_end + 1, " %*c %d", &ppid) == 1 &&
+        ppid == parent) {
+      children.push_back(pid);
+    }
+  }
+  closedir(proc);
+  return children;
+}
+
+// The watcher that removes a named new file after a kill -9 is a process
+// of its own, which anyone may kill (the OOM killer, an operator taking
+// it for a stray run): the run's transcript and exit code stay as they
+// would have been, and its new file still takes the name.
+TEST(Signals, KillingTheWatcherNeverChangesTheRunsResult) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc from the program";
+  if (RunsUnderEmulator()) GTEST_SKIP() << "qemu-user hangs in fork() of a dynamically linked program";
+  const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
+  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  std::string screen;
+  while (screen.size() < 8000000) screen += "\x1b[1;33m Row ~~ at `` of the board\r\n";
+  const std::string dir = MakeTempDir();
+  const std::string output = MakeTempDir() + "/out";
+  WriteFile(dir + "/QUILLO.CFG", "");
+  WriteFile(dir + "/LOGO.ANS", screen);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t run = fork();
+  if (run == 0) {
+    close(ready[0]);
+    const char ok = HideProc() ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1 || !ok) _exit(125);
+    close(ready[1]);
+    const int null = open("/dev/null", O_RDWR);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(null, 2);
+    ExecQuillo({"BBS", "LOGO"}, dir, clock);
+  }
+  close(ready[1]);
+  char ok = 0;
+  const bool made = read(ready[0], &ok, 1) == 1 && ok == 1;
+  close(ready[0]);
+  if (!made) {
+    waitpid(run, nullptr, 0);
+    GTEST_SKIP() << "cannot make a mount namespace here";
+  }
+  pid_t watcher = -1;
+  for (int wait = 0; watcher < 0 && wait < 20000; ++wait) {
+    const std::vector<pid_t> children = ChildrenOf(run);
+    if (!children.empty() && kill(run, SIGSTOP) == 0) {
+      watcher = children.front();
+    } else {
+      usleep(1000);
+    }
+  }
+  int status = 0;
+  if (watcher > 0) {
+    waitpid(run, &status, WUNTRACED);
+    EXPECT_EQ(kill(watcher, SIGKILL), 0) << strerror(errno);
+    kill(run, SIGCONT);
+  }
+  waitpid(run, &status, 0);
+  // A sanitizer's runtime needs /proc to start.
+  if (watcher < 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    GTEST_SKIP() << "this build of the program does not start without /proc: status " << status;
+  }
+  ASSERT_GT(watcher, 0) << "the run was never caught with its watcher";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_NE(ReadFile(output).find("Done!"), std::string::npos) << ReadFile(output);
+  EXPECT_FALSE(ReadFile(dir + "/LOGO.ANS") == screen) << "the screen was not stamped";
+  EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"}));
 }
 
 // Signals at a spread of moments through DATEVAR runs: the block file is

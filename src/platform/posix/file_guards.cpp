@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +87,13 @@ Watcher Watching;
   _exit(0);
 }
 
+// The run and its watcher talk through a socket pair rather than a pipe:
+// the run's word to a watcher that was killed meanwhile (by the OOM
+// killer, or by someone taking it for a stray run) is sent without
+// SIGPIPE, so the watcher's death never ends the run.
 void StartWatcher(int directory_fd, const char* name) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
   const pid_t pid = fork();
   if (pid == 0) {
     close(ends[1]);
@@ -105,7 +110,7 @@ void StartWatcher(int directory_fd, const char* name) {
 void StopWatcher() {
   if (Watching.pid < 0) return;
   const char done = 1;
-  if (write(Watching.done_fd, &done, 1) != 1) {
+  if (send(Watching.done_fd, &done, 1, MSG_NOSIGNAL) != 1) {
     // Gone already: nothing to tell it.
   }
   close(Watching.done_fd);
