@@ -40,18 +40,35 @@ constexpr uint16_t kFieldMax = 2 + 255;
 #endif
 constexpr uint32_t kPlaceBatch = QUILLO_STAMP_PLACE_BATCH;
 
-uint8_t ReadBuffer[kReadBlock];
-uint8_t WriteBuffer[kBlock];
-// In place: the places of the fields that change, as the check found them
-// (each its distance from the one before, doubled, plus its kind, seven
-// bits a byte, the top bit telling that another byte follows), and a batch
-// of them in the form write_fields takes.
+// 64-bit hosts copy short stretches 16 bytes at a time, reading and
+// writing over up to 15 bytes past their ends: the blocks have that slack.
+constexpr uint32_t kSlack = UINTPTR_MAX > 0xFFFFFFFFu ? 16 : 0;
+uint8_t ReadBuffer[kReadBlock + kSlack];
+uint8_t WriteBuffer[kBlock + kSlack];
+// In place: the places of the fields that change, as the check found them,
+// and a batch of them in the form write_fields takes. Each place is kept as
+// a value: its distance from the one before (the first counted from one
+// byte before the file), doubled, plus its kind, seven bits a byte, the top
+// bit telling that another byte follows. A dense screen repeats itself
+// (lines of one length, a date field and a time field in turn), so a place
+// whose value is that of the place before, or of the one before that, starts
+// a run: value 0, which no place has, then the run's length, doubled, plus
+// one for the second kind. A screen of regular lines keeps its places in a
+// few bytes at any size.
 uint8_t KeptPlaces[kStampPlaceBytes];
 host::FieldPlace Places[kPlaceBatch];
 
 // The length of a field as it is read: any file's size on a 64-bit host;
 // a DOS file is below 4 GiB, and 32 bits keep the DOS program's code short.
 using FieldLength = std::conditional_t<(UINTPTR_MAX > 0xFFFFFFFFu), uint64_t, uint32_t>;
+
+// Whether this build may patch a file in place at all. The DOS program
+// never does (QUILLO_STAMP_IN_PLACE=0 in its flags), and its code then
+// holds the copy alone, which its small code segment needs.
+#ifndef QUILLO_STAMP_IN_PLACE
+#define QUILLO_STAMP_IN_PLACE 1
+#endif
+constexpr bool kInPlace = QUILLO_STAMP_IN_PLACE;
 
 enum class Mode : uint8_t {
   kCopy,   // the new text to the new file
@@ -84,6 +101,9 @@ struct CopyState {
   uint32_t places;  // in Places
   uint32_t kept_bytes;  // of KeptPlaces
   uint64_t last_kept;   // the place kept last, which the next one counts from
+  uint64_t recent[2];   // the values of the last two places kept, the last first
+  uint8_t run_period;   // 1 or 2 while a run is open, else 0
+  uint32_t run_length;  // places in the open run
   // Checking found more changed fields than KeptPlaces holds: the rest are
   // found again from resume_at, the opening marker of the first not kept.
   bool places_full;
@@ -94,6 +114,9 @@ struct CopyState {
   uint8_t sauce_size[4];
 };
 
+// Whether the run copies (else it checks or patches in place).
+bool Copies(const CopyState& s) { return !kInPlace || s.mode == Mode::kCopy; }
+
 void Flush(CopyState& s) {
   if (s.out_len == 0) return;
   CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
@@ -103,7 +126,7 @@ void Flush(CopyState& s) {
 // Adds bytes to the new text; in place only their count matters.
 void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
   s.written += count;
-  if (s.mode != Mode::kCopy) return;
+  if (!Copies(s)) return;
   while (count > 0) {
     uint32_t room = kBlock - s.out_len;
     if (room > count) room = count;
@@ -130,34 +153,96 @@ void BatchPlace(CopyState& s, host::FieldPlace place) {
   Places[s.places++] = place;
 }
 
+// The bytes a run may take when it is closed: the 0 and its length.
+constexpr uint32_t kRunBytes = 1 + 10;
+constexpr uint64_t kBeforeTheFile = ~uint64_t{0};  // where the first place counts from
+
+void StoreValue(CopyState& s, uint64_t value) {
+  for (; value >= 0x80; value >>= 7) KeptPlaces[s.kept_bytes++] = static_cast<uint8_t>(value | 0x80);
+  KeptPlaces[s.kept_bytes++] = static_cast<uint8_t>(value);
+}
+
+uint32_t ValueBytes(uint64_t value) {
+  uint32_t count = 1;
+  for (; value >= 0x80; value >>= 7) ++count;
+  return count;
+}
+
+void NoteValue(uint64_t recent[2], uint64_t value) {
+  recent[1] = recent[0];
+  recent[0] = value;
+}
+
+// Closes the open run; its bytes were kept free when it opened. A run of
+// one place is kept as that place's value.
+void CloseRun(CopyState& s) {
+  if (!kInPlace || s.run_period == 0) return;
+  if (s.run_length == 1) {
+    StoreValue(s, s.recent[0]);
+  } else {
+    StoreValue(s, 0);
+    StoreValue(s, (uint64_t{s.run_length} << 1) | (s.run_period - 1u));
+  }
+  s.run_period = 0;
+}
+
 // Keeps a place in KeptPlaces; false when it does not fit.
 bool KeepCompactly(CopyState& s, uint64_t place, uint64_t kind) {
-  uint64_t value = ((place - s.last_kept) << 1) | kind;
-  uint8_t bytes[10];
-  uint32_t count = 0;
-  for (; value >= 0x80; value >>= 7) bytes[count++] = static_cast<uint8_t>(value | 0x80);
-  bytes[count++] = static_cast<uint8_t>(value);
+  const uint64_t value = ((place - s.last_kept) << 1) | kind;
   const uint32_t room = StampPlaceRoom < kStampPlaceBytes ? StampPlaceRoom : kStampPlaceBytes;
-  if (room - s.kept_bytes < count) return false;
-  for (uint32_t i = 0; i < count; ++i) KeptPlaces[s.kept_bytes++] = bytes[i];
+  if (kInPlace && s.run_period != 0) {
+    if (value == s.recent[s.run_period - 1]) {
+      ++s.run_length;
+    } else {
+      CloseRun(s);
+    }
+  }
+  if (!kInPlace || s.run_period == 0) {
+    if (kInPlace && (value == s.recent[0] || value == s.recent[1])) {
+      if (room - s.kept_bytes < kRunBytes) return false;
+      s.run_period = value == s.recent[0] ? 1 : 2;
+      s.run_length = 1;
+    } else {
+      if (room - s.kept_bytes < ValueBytes(value)) return false;
+      StoreValue(s, value);
+    }
+  }
+  NoteValue(s.recent, value);
   s.last_kept = place;
   return true;
 }
 
+uint64_t LoadValue(uint32_t& i) {
+  uint64_t value = 0;
+  int shift = 0;
+  uint8_t byte;
+  do {
+    byte = KeptPlaces[i++];
+    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    shift += 7;
+  } while (byte & 0x80);
+  return value;
+}
+
 // Writes the places the check kept, a batch at a time.
 void WriteKeptPlaces(CopyState& s) {
-  uint64_t place = 0;
+  uint64_t place = kBeforeTheFile;
+  uint64_t recent[2] = {0, 0};
   for (uint32_t i = 0; i < s.kept_bytes;) {
-    uint64_t value = 0;
-    int shift = 0;
-    uint8_t byte;
-    do {
-      byte = KeptPlaces[i++];
-      value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-      shift += 7;
-    } while (byte & 0x80);
-    place += value >> 1;
-    BatchPlace(s, host::FieldPlace(place, static_cast<host::FieldKind>(value & 1)));
+    uint64_t value = LoadValue(i);
+    uint64_t count = 1;
+    int period = 0;
+    if (value == 0) {
+      const uint64_t run = LoadValue(i);
+      count = run >> 1;
+      period = static_cast<int>(run & 1) + 1;
+    }
+    for (; count > 0; --count) {
+      if (period != 0) value = recent[period - 1];
+      place += value >> 1;
+      BatchPlace(s, host::FieldPlace(place, static_cast<host::FieldKind>(value & 1)));
+      NoteValue(recent, value);
+    }
   }
   s.kept_bytes = 0;
   WritePlaces(s);
@@ -169,7 +254,7 @@ void WriteKeptPlaces(CopyState& s) {
 // writes the places a batch at a time.
 void KeepPlace(CopyState& s, uint64_t place, uint64_t kind, uint64_t field_start) {
   s.changes = true;
-  if (s.mode == Mode::kPatch) {
+  if (!kInPlace || s.mode == Mode::kPatch) {
     BatchPlace(s, host::FieldPlace(place, static_cast<host::FieldKind>(kind)));
     return;
   }
@@ -189,7 +274,7 @@ bool Fill(CopyState& s) {
   s.in_len = got;
   // Checking and patching must agree on every field's length, so both
   // keep the texts that checking read first.
-  if (s.mode == Mode::kCopy) {
+  if (Copies(s)) {
     s.date_read = false;
     s.time_read = false;
   }
@@ -207,7 +292,12 @@ using Word = uintptr_t;  // the machine word: 64 bits on a 64-bit host (Windows 
 constexpr Word kEveryByte = ~Word{0} / 0xFF;  // 0x01 in every byte
 constexpr Word kLowBits = kEveryByte * 0x7F;
 constexpr long kWordSize = sizeof(Word);
+#if defined(__SSE2__) && UINTPTR_MAX > 0xFFFFFFFFu
+#define QUILLO_VECTOR_SCAN 1  // 16 bytes at a time, see below
+#else
+#define QUILLO_VECTOR_SCAN 0
 constexpr int kScanChunk = 64;
+#endif
 
 // The high bit of every zero byte of `x`, and no other bit.
 Word ZeroBytes(Word x) { return ~(((x & kLowBits) + kLowBits) | x | kLowBits); }
@@ -234,6 +324,7 @@ bool IsStop(uint8_t c, uint8_t date_char, uint8_t time_char) {
   return c == date_char || c == time_char || c == kCtrlZ;
 }
 
+#if !QUILLO_VECTOR_SCAN
 // True when one of the kScanChunk bytes at p ends plain text.
 bool ChunkHasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
   uint8_t hit = 0;
@@ -242,6 +333,7 @@ bool ChunkHasStop(const uint8_t* p, uint8_t date_char, uint8_t time_char) {
   }
   return hit != 0;
 }
+#endif
 
 struct StopWords {
   Word date_char;
@@ -253,16 +345,46 @@ Word StopBytes(Word word, const StopWords& stops) {
   return ZeroBytes(word ^ stops.date_char) | ZeroBytes(word ^ stops.time_char) | ZeroBytes(word ^ stops.ctrl_z);
 }
 
+// Where the processor compares 16 bytes at once (SSE2, which every x86-64
+// has), plain text is looked at 16 bytes a step: the bytes equal to a given
+// one come out as a mask of bits, the first of which is the first match.
+// A dense screen has a field every few dozen bytes, so a step costs about
+// what a word does and covers twice as much.
+#if QUILLO_VECTOR_SCAN
+using Vector = char __attribute__((vector_size(16)));
+constexpr long kVectorSize = sizeof(Vector);
+
+Vector LoadVector(const uint8_t* p) {
+  Vector v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Vector Splat(uint8_t c) { return Vector{} + static_cast<char>(c); }
+
+int MatchMask(Vector matches) { return __builtin_ia32_pmovmskb128(matches); }
+#endif
+
 // The first byte of [p, end) that ends a run of plain text: either marker
 // or Ctrl-Z; `end` when there is none. The next two words are tried
 // before the chunks, as the next field is often that close.
 const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char, uint8_t time_char) {
+#if QUILLO_VECTOR_SCAN
+  const Vector date = Splat(date_char), time = Splat(time_char), ctrl_z = Splat(kCtrlZ);
+  for (; end - p >= kVectorSize; p += kVectorSize) {
+    const Vector v = LoadVector(p);
+    const int marks = MatchMask(reinterpret_cast<Vector>((v == date) | (v == time) | (v == ctrl_z)));
+    if (marks != 0) return p + __builtin_ctz(static_cast<unsigned>(marks));
+  }
+#endif
   const StopWords stops{date_char * kEveryByte, time_char * kEveryByte, kCtrlZ * kEveryByte};
+#if !QUILLO_VECTOR_SCAN
   for (int i = 0; i < 2 && end - p >= kWordSize; ++i, p += kWordSize) {
     const Word marks = StopBytes(LoadWord(p), stops);
     if (marks != 0) return p + FirstMarked(marks);
   }
   while (end - p >= kScanChunk && !ChunkHasStop(p, date_char, time_char)) p += kScanChunk;
+#endif
   for (; end - p >= kWordSize; p += kWordSize) {
     const Word marks = StopBytes(LoadWord(p), stops);
     if (marks != 0) return p + FirstMarked(marks);
@@ -272,6 +394,13 @@ const uint8_t* FindStop(const uint8_t* p, const uint8_t* end, uint8_t date_char,
 }
 
 const uint8_t* FindByte(const uint8_t* p, const uint8_t* end, uint8_t c) {
+#if QUILLO_VECTOR_SCAN
+  const Vector wanted_vector = Splat(c);
+  for (; end - p >= kVectorSize; p += kVectorSize) {
+    const int marks = MatchMask(reinterpret_cast<Vector>(LoadVector(p) == wanted_vector));
+    if (marks != 0) return p + __builtin_ctz(static_cast<unsigned>(marks));
+  }
+#endif
   const Word wanted = c * kEveryByte;
   for (; end - p >= kWordSize; p += kWordSize) {
     const Word marks = ZeroBytes(LoadWord(p) ^ wanted);
@@ -295,7 +424,7 @@ void KeepOldField(CopyState& s, const uint8_t* bytes, uint32_t count) {
 // In place the old bytes are kept for the comparison; a field within one
 // block (nearly every one) is compared where it was read.
 bool SkipField(CopyState& s, uint8_t marker) {
-  const bool keep = s.mode != Mode::kCopy;
+  const bool keep = !Copies(s);
   const uint32_t open = s.in_pos - 1;
   s.old_field_length = 0;
   s.old_field_bytes = s.old_field;
@@ -342,7 +471,7 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker, uint6
     s.time_read = true;
   }
   const uint32_t length = static_cast<uint32_t>(text->Length());
-  if (s.mode == Mode::kCopy) {
+  if (Copies(s)) {
     if (!marks.no_marks) Put(s, &marker, 1);
     Put(s, text->Bytes(), length);
     if (!marks.no_marks) Put(s, &marker, 1);
@@ -370,7 +499,7 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker, uint6
 // the caller.
 void PutRestFrom(CopyState& s, uint64_t from, const uint8_t* patch = nullptr, uint64_t patch_at = 0,
                  int patch_count = 0) {
-  if (s.mode != Mode::kCopy) return;
+  if (!Copies(s)) return;
   CheckIo(s.streams->seek(s.streams->context, from), kPlaceStampRestart);
   s.in_offset = from;
   s.in_pos = 0;
@@ -433,12 +562,183 @@ void EndAtCtrlZ(CopyState& s) {
     if (field[i] != record[kSauceFileSizeOffset + i]) differs = true;
   }
   const uint64_t field_at = tail_start + length - kSauceRecordSize + kSauceFileSizeOffset;
-  if (differs && s.mode != Mode::kCopy) {
+  if (differs && !Copies(s)) {
     s.changes = true;
     s.sauce_changes = true;
     s.sauce_at = field_at;
   }
   PutRestFrom(s, tail_start, field, field_at, 4);
+}
+
+// 64-bit hosts stamp the fields that lie whole in the block read, with
+// their texts at hand, in one short loop (FieldsInBlock); anything more (a
+// field across blocks, a text still to be read, a field that changes its
+// length in place, Ctrl-Z) is left at its opening marker to the general
+// way. The DOS program, whose code must stay small, takes the general way
+// alone.
+constexpr bool kFieldLoop = UINTPTR_MAX > 0xFFFFFFFFu;
+
+// Copies `count` bytes 16 at a time, over up to 15 bytes past the end of
+// both: a call of the library's copy costs more than a short stretch.
+void CopyWithSlack(uint8_t* to, const uint8_t* from, uint32_t count) {
+  if (count > 256) {
+    __builtin_memcpy(to, from, count);
+    return;
+  }
+  for (uint32_t i = 0; i < count; i += 16) {
+    uint8_t chunk[16];
+    __builtin_memcpy(chunk, from + i, sizeof chunk);
+    __builtin_memcpy(to + i, chunk, sizeof chunk);
+  }
+}
+
+// Put for bytes with kSlack readable bytes after them.
+void PutWithSlack(CopyState& s, const uint8_t* bytes, uint32_t count) {
+  if (!Copies(s)) {
+    s.written += count;
+  } else if (kBlock - s.out_len < count) {
+    Put(s, bytes, count);
+  } else {
+    CopyWithSlack(WriteBuffer + s.out_len, bytes, count);
+    s.out_len += count;
+    s.written += count;
+  }
+}
+
+// A field's new text as the copy writes it, markers included, with slack.
+struct FramedText {
+  uint8_t bytes[kFieldMax + 16];
+  uint32_t length;
+};
+
+void Frame(FramedText& framed, const ShortString& text, uint8_t marker, bool no_marks) {
+  const uint32_t skip = no_marks ? 0 : 1;
+  const uint32_t length = static_cast<uint32_t>(text.Length());
+  framed.bytes[0] = marker;
+  __builtin_memcpy(framed.bytes + skip, text.Bytes(), length);
+  framed.bytes[skip + length] = marker;
+  framed.length = length + 2 * skip;
+}
+
+// The stops of a block (either marker, Ctrl-Z) in rising order. With SSE2
+// the block is looked at 64 bytes at a time, each such stretch once: its
+// stops as a mask of bits, which gives every stop in it, and the byte at a
+// stop tells which it is. Elsewhere FindStop looks for each.
+class StopFinder {
+ public:
+  StopFinder(const uint8_t* from, const uint8_t* end, uint8_t date_char, uint8_t time_char)
+      : end_(end), date_char_(date_char), time_char_(time_char) {
+#if QUILLO_VECTOR_SCAN
+    base_ = from;
+    date_ = Splat(date_char);
+    time_ = Splat(time_char);
+    ctrl_z_ = Splat(kCtrlZ);
+    if (end_ - base_ >= kStretch) bits_ = StopBits(base_);
+#else
+    (void)from;
+#endif
+  }
+
+  // The first stop at or after `from`; end when there is none.
+  const uint8_t* Next(const uint8_t* from) {
+#if QUILLO_VECTOR_SCAN
+    for (;;) {
+      if (end_ - base_ < kStretch) break;
+      const long at = from > base_ ? from - base_ : 0;
+      if (at < kStretch) {
+        const uint64_t left = bits_ & (~uint64_t{0} << at);
+        if (left != 0) return base_ + __builtin_ctzll(left);
+      }
+      base_ += kStretch;
+      if (end_ - base_ >= kStretch) bits_ = StopBits(base_);
+    }
+#endif
+    return FindStop(from, end_, date_char_, time_char_);
+  }
+
+  // The first byte `c` at or after `from`, looked for among the stops; end
+  // when there is none.
+  const uint8_t* NextOf(const uint8_t* from, uint8_t c) {
+    for (;;) {
+      const uint8_t* stop = Next(from);
+      if (stop == end_ || *stop == c) return stop;
+      from = stop + 1;
+    }
+  }
+
+ private:
+#if QUILLO_VECTOR_SCAN
+  static constexpr long kStretch = 64;
+  uint64_t StopBits(const uint8_t* p) const {
+    uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      const Vector v = LoadVector(p + kVectorSize * i);
+      const int marks = MatchMask(reinterpret_cast<Vector>((v == date_) | (v == time_) | (v == ctrl_z_)));
+      bits |= static_cast<uint64_t>(static_cast<uint16_t>(marks)) << (kVectorSize * i);
+    }
+    return bits;
+  }
+  const uint8_t* base_;
+  uint64_t bits_ = 0;
+  Vector date_, time_, ctrl_z_;
+#endif
+  const uint8_t* end_;
+  uint8_t date_char_;
+  uint8_t time_char_;
+};
+
+// Whether `count` bytes at a and b are equal, a word at a time.
+bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t count) {
+  uint32_t i = 0;
+  for (; i + kWordSize <= count; i += kWordSize) {
+    if (LoadWord(a + i) != LoadWord(b + i)) return false;
+  }
+  for (; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+void FieldsInBlock(CopyState& s, const StampMarks& marks) {
+  const uint8_t* p = ReadBuffer + s.in_pos;
+  const uint8_t* const end = ReadBuffer + s.in_len;
+  const uint32_t skip = marks.no_marks ? 0 : 1;
+  StopFinder stops(p, end, marks.date_char, marks.time_char);
+  FramedText framed[2];
+  if (Copies(s)) {
+    if (s.date_read) Frame(framed[0], s.date_text, marks.date_char, marks.no_marks);
+    if (s.time_read) Frame(framed[1], s.time_text, marks.time_char, marks.no_marks);
+  }
+  for (;;) {
+    const uint8_t* const stop = stops.Next(p);
+    PutWithSlack(s, p, static_cast<uint32_t>(stop - p));
+    p = stop;
+    if (stop == end || *stop == kCtrlZ) break;
+    const uint8_t c = *stop;
+    const bool date = c == marks.date_char;
+    if (!(date ? s.date_read : s.time_read)) break;
+    const ShortString& text = date ? s.date_text : s.time_text;
+    const uint32_t length = static_cast<uint32_t>(text.Length());
+    const uint8_t* close;
+    if (Copies(s)) {
+      close = stops.NextOf(stop + 1, c);
+      if (close == end) break;
+      PutWithSlack(s, framed[date ? 0 : 1].bytes, framed[date ? 0 : 1].length);
+    } else {
+      // In place only a field of the new text's length is of use here.
+      const uint32_t field_length = marks.no_marks ? length : length + 2;
+      if (field_length < 2 || static_cast<uint32_t>(end - stop) < field_length) break;
+      close = stops.NextOf(stop + 1, c);
+      if (close != stop + field_length - 1) break;
+      s.written += field_length;
+      if (marks.no_marks || !SameBytes(stop + 1, text.Bytes(), length)) {
+        const uint64_t field_start = s.in_offset + static_cast<uint64_t>(stop - ReadBuffer);
+        KeepPlace(s, field_start + skip, date ? 0 : 1, field_start);
+      }
+    }
+    p = close + 1;
+  }
+  s.in_pos = static_cast<uint32_t>(p - ReadBuffer);
 }
 
 // The one loop of all three modes, so that patching in place and copying
@@ -448,6 +748,7 @@ void StampText(CopyState& s, const StampMarks& marks) {
   for (;;) {
     if (!s.same_length) return;
     if (s.in_pos == s.in_len && !Fill(s)) break;
+    if constexpr (kFieldLoop) FieldsInBlock(s, marks);
     const uint8_t* start = ReadBuffer + s.in_pos;
     const uint8_t* end = ReadBuffer + s.in_len;
     const uint8_t* stop = FindStop(start, end, marks.date_char, marks.time_char);
@@ -488,8 +789,6 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
   s.same_length = true;
   s.changes = false;
   s.places = 0;
-  s.kept_bytes = 0;
-  s.last_kept = 0;
   s.places_full = false;
   s.resume_at = 0;
   s.sauce_changes = false;
@@ -524,8 +823,16 @@ void CopyStampedText(const StampStreams& streams, const StampMarks& marks) {
 }
 
 bool StampKeepsLength(const StampStreams& streams, const StampMarks& marks, bool& changes) {
+  if (!kInPlace) return false;  // a build that only copies
   StartState(State, streams, Mode::kCheck);
+  State.kept_bytes = 0;
+  State.last_kept = kBeforeTheFile;
+  State.recent[0] = 0;
+  State.recent[1] = 0;
+  State.run_period = 0;
+  State.run_length = 0;
   StampText(State, marks);
+  CloseRun(State);
   changes = State.changes;
   return State.same_length;
 }

@@ -374,6 +374,35 @@ TEST(CopyStampedText, InPlaceAndCopiedAgreeOverLargeFiles) {
   }
 }
 
+// A screen of regular lines repeats its places: lines of one length with a
+// date and a time field in turn, or dates alone, keep the places of
+// megabytes of fields in a few bytes, so the file is read once, across
+// breaks in the pattern (a longer line, a field that already holds its new
+// text) too.
+TEST(CopyStampedText, InPlaceKeepsTheRepeatingPlacesOfRegularLinesInAFewBytes) {
+  const std::string date_line = "\x1b[1;33mBoard \x1b[0;36m~01/21/96~ \x1b[0m" + std::string(20, 'x') + "\r\n";
+  const std::string time_line = "\x1b[1;33mBoard \x1b[0;36m`10:26 pm` \x1b[0m" + std::string(20, 'x') + "\r\n";
+  const std::string stamped_line = "now ~01/22/96~\r\n";
+  for (const bool alternate : {true, false}) {
+    std::string text;
+    for (int i = 0; text.size() < 3000000; ++i) {
+      text += alternate && i % 2 == 1 ? time_line : date_line;
+      if (i % 20000 == 19999) text += stamped_line + "a longer line~1/1/1996~\r\n";
+    }
+    FakeFiles copied;
+    copied.old_text = text;
+    const std::string expected = Stamp(copied, Marks());
+    StampPlaceRoom = 100;
+    FakeFiles in_place;
+    in_place.old_text = text;
+    const bool keeps = StampInPlace(in_place, Marks());
+    StampPlaceRoom = kStampPlaceBytes;
+    ASSERT_TRUE(keeps);
+    EXPECT_EQ(in_place.seeks, 0) << "read once, alternating " << alternate;
+    EXPECT_TRUE(in_place.old_text == expected) << "alternating " << alternate;
+  }
+}
+
 // The places beyond those the check keeps are found again from the first
 // field not kept, whatever the block boundaries; with a SAUCE tail, whose
 // file size is written once.
