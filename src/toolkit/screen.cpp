@@ -42,8 +42,16 @@ int cursor_column = 1;
 int cursor_row = 1;
 uint16_t cursor_shape = kStartCursorShape;
 
+// The part of a row that lies on the screen, filled in one pass: every
+// run clears the whole screen at its start.
 void BlankCells(int column, int row, int count) {
-  for (int i = 0; i < count; ++i) toolkit::PutCell(column + i, row, kBlank, CurrentAttr);
+  if (row < 1 || row > kRows) return;
+  int end = column + count;
+  if (column < 1) column = 1;
+  if (end > kColumns + 1) end = kColumns + 1;
+  const host::Cell blank{kBlank, CurrentAttr};
+  host::Cell* cell = &toolkit::CellAt(column, row);
+  for (int i = column; i < end; ++i) *cell++ = blank;
 }
 
 // A position set by SayAt may lie outside the window; writing starts

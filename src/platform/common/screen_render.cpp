@@ -91,21 +91,65 @@ char AsciiStandIn(uint32_t character) {
   return '?';
 }
 
-std::string RowText(const host::Cell* row, uint16_t code_page) {
+namespace {
+
+// Four cells holding `character` (and attribute 0) as one 64-bit word.
+uint64_t FourCells(uint8_t character) {
+  static_assert(sizeof(host::Cell) == 2, "a cell is its character and its attribute");
+  uint64_t four = 0;
+  for (int i = 0; i < 4; ++i) {
+    const host::Cell cell{character, 0};
+    uint16_t bytes;
+    std::memcpy(&bytes, &cell, sizeof bytes);
+    four |= static_cast<uint64_t>(bytes) << (16 * i);
+  }
+  return four;
+}
+
+// The cells of a row up to its last one that is not blank. Four cells of
+// spaces, whatever their colours, are passed over at once: most rows of a
+// screen are blank.
+int RowLength(const host::Cell* row) {
+  static_assert(kColumns % 4 == 0, "whole groups of four cells");
+  const uint64_t spaces = FourCells(' ');
+  const uint64_t characters = FourCells(0xFF);
   int end = kColumns;
+  for (; end > 0; end -= 4) {
+    uint64_t four;
+    std::memcpy(&four, row + end - 4, sizeof four);
+    if ((four & characters) != spaces) break;
+  }
   while (end > 0 && IsBlank(row[end - 1].character)) --end;
+  return end;
+}
+
+}  // namespace
+
+std::string RowText(const host::Cell* row, uint16_t code_page) {
+  const int end = RowLength(row);
   std::string text;
-  for (int i = 0; i < end; ++i) AppendUtf8(text, CodePageToUnicode(code_page, row[i].character));
+  text.reserve(static_cast<size_t>(end));
+  for (int i = 0; i < end; ++i) {
+    // The printable ASCII characters are themselves in every code page.
+    const uint8_t c = row[i].character;
+    if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+    } else {
+      AppendUtf8(text, CodePageToUnicode(code_page, c));
+    }
+  }
   return text;
 }
 
 std::vector<std::string> TranscriptRows(const std::vector<std::string>& scrolled, const host::Cell* cells,
                                         uint16_t code_page) {
-  std::vector<std::string> rows = scrolled;
-  std::vector<std::string> screen;
-  for (int r = 0; r < kRows; ++r) screen.push_back(RowText(&cells[r * kColumns], code_page));
-  while (!screen.empty() && screen.back().empty()) screen.pop_back();
-  rows.insert(rows.end(), screen.begin(), screen.end());
+  // The blank rows below the last written one are no part of it.
+  int rows_used = kRows;
+  while (rows_used > 0 && RowLength(&cells[(rows_used - 1) * kColumns]) == 0) --rows_used;
+  std::vector<std::string> rows;
+  rows.reserve(scrolled.size() + static_cast<size_t>(rows_used));
+  rows = scrolled;
+  for (int r = 0; r < rows_used; ++r) rows.push_back(RowText(&cells[r * kColumns], code_page));
   return rows;
 }
 
