@@ -25,6 +25,14 @@ constexpr bool DosCodesDiffer() {
 static_assert(DosCodesDiffer(), "each DOS country code selects one country");
 static_assert(kCountryTable[0].DosCode != 0, "the United States is the country of every other code");
 
+constexpr bool NamedWhereSelected() {
+  for (const CountryRow& row : kCountryTable) {
+    if ((row.DosCode != 0) != (row.Name != nullptr)) return false;
+  }
+  return true;
+}
+static_assert(NamedWhereSelected(), "a country a DOS code selects has a name, no other row has one");
+
 constexpr bool CodePagesKnown() {
   for (const CountryRow& row : kCountryTable) {
     if (row.CodePage != kWesternCodePage && row.CodePage != kRussianCodePage) return false;

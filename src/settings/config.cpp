@@ -35,11 +35,6 @@ constexpr char kShowTimeChar[] = "TimeChar is ";
 constexpr char kShowCode[] = "  <Chr# ";
 constexpr char kShowCountry[] = "Country Setting: ";
 
-// SHOWCFG's names of the country codes; codes 1 and 9 have none.
-constexpr const char* kCountryNames[10] = {
-    "0 - United States", nullptr, "2 - Britain", "3 - Italy", "4 - France",
-    "5 - Germany", "6 - Spain", "7 - Quebec", "8 - Russia", nullptr,
-};
 
 
 constexpr uint8_t kDefaultDateChar = '~';
@@ -181,5 +176,9 @@ void ShowConfig() {
   WriteText(kShowCountry);
   // A code without a name leaves the line open; the farewell ends it.
   const uint8_t code = Settings.Country;
-  if (code < 10 && kCountryNames[code] != nullptr) WriteLine(kCountryNames[code]);
+  if (code < kCountryCount && kCountryTable[code].Name != nullptr) {
+    WriteText(LongToText(code));
+    WriteText(" - ");
+    WriteLine(kCountryTable[code].Name);
+  }
 }
