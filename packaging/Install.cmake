@@ -32,13 +32,14 @@ quillo_dos_text(${CMAKE_SOURCE_DIR}/LICENSE LICENSE.TXT)
 
 # The manual for batch-file users, QUILLO.TXT: the man page's own source
 # rendered as plain text with the register QB set, which trades the
-# sections for Unix shells for those for DOS and Windows batch files.
+# sections for Unix shells for those for DOS and Windows batch files;
+# words are not hyphenated.
 find_program(QUILLO_GROFF groff)
 set(QUILLO_MANUAL)
 if(QUILLO_GROFF)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/quillo.1.in)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
-                          ${QUILLO_GROFF} -man -Tascii -rQB=1 -P-cbou ${CMAKE_SOURCE_DIR}/doc/quillo.1.in
+                          ${QUILLO_GROFF} -man -Tascii -rQB=1 -rHY=0 -P-cbou ${CMAKE_SOURCE_DIR}/doc/quillo.1.in
                   OUTPUT_FILE ${QUILLO_TEXTS}/QUILLO.LF RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "groff could not render doc/quillo.1.in as the batch-file manual")

@@ -1,7 +1,8 @@
 // Every place that lists the command words names exactly the words of the
-// command table: the usage of --help, the man page, the command help and
-// both shell completions. A word added to or dropped from the command
-// table fails here until every list follows.
+// command table: the usage of --help, the man page, the manual for batch
+// files made from its source, the command help and both shell completions.
+// A word added to or dropped from the command table fails here until every
+// list follows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +54,25 @@ Words ManPageWords() {
   return words;
 }
 
+// The manual for batch files (QUILLO.TXT of the DOS and Windows packages),
+// rendered from the man page's source at configure time: the tags of its
+// COMMANDS section, the lines indented by exactly seven blanks whose first
+// word is a command word's letters.
+Words ManualWords() {
+  const std::string build = std::string(QUILLO_BINARY).substr(0, std::string(QUILLO_BINARY).rfind('/'));
+  std::istringstream manual(ReadFile(build + "/package-texts/QUILLO.TXT"));
+  Words words;
+  bool in_commands = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != ' ') in_commands = line == "COMMANDS";
+    if (!in_commands || line.rfind("       ", 0) != 0 || line.size() < 8 || line[7] == ' ') continue;
+    const std::string word = FirstToken(line.substr(7));
+    if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?") == std::string::npos) words.insert(word);
+  }
+  return words;
+}
+
 Words HelpTextWords() {
   RunOptions options;
   options.args = {"?"};
@@ -77,6 +97,7 @@ TEST(CommandWords, EveryListNamesExactlyTheDispatchedWords) {
   ASSERT_EQ(dispatched.size(), static_cast<size_t>(kCommandCount)) << "a word in two rows";
   EXPECT_EQ(UsageWords(), dispatched) << "quillo --help";
   EXPECT_EQ(ManPageWords(), dispatched) << "doc/quillo.1.in";
+  EXPECT_EQ(ManualWords(), dispatched) << "the batch-file manual QUILLO.TXT";
   // The help names every word but '?', the one that shows it.
   Words without_help = dispatched;
   without_help.erase("?");

@@ -120,4 +120,34 @@ TEST(Install, ZshCompletionOffersTheCommandWords) {
   EXPECT_NE(offered.find("files\n"), std::string::npos) << offered;
 }
 
+// The README's fpath line for an install in ~/.local makes zsh's completion
+// system find the completion: compinit binds it to quillo.
+TEST(Install, TheReadmesFpathLineLetsZshFindTheCompletion) {
+  const std::string readme = ReadFile(std::string(QUILLO_SOURCE_DIR) + "/README.md");
+  const size_t at = readme.find("    fpath=(~/.local/");
+  ASSERT_NE(at, std::string::npos) << "README.md gives no fpath line for a ~/.local install";
+  const std::string line = readme.substr(at + 4, readme.find('\n', at) - at - 4);
+  const std::string home = MakeTempDir();
+  ASSERT_EQ(Shell("cmake --install '" + BuildDirectory() + "' --prefix '" + home + "/.local' >/dev/null"), 0);
+  const std::string out = home + "/bound";
+  ASSERT_EQ(Shell("HOME='" + home + "' zsh -fc '" + line + "; autoload -Uz compinit; compinit -u -d \"$HOME/dump\"; "
+                  "print -r -- ${_comps[quillo]}' > '" + out + "' 2>&1"),
+            0);
+  EXPECT_EQ(ReadFile(out), "_quillo\n") << line;
+}
+
+// What the README says of bash: bash-completion loads the completion of a
+// ~/.local install by itself, from the user's own completions folder.
+TEST(Install, BashCompletionFindsALocalInstallByItself) {
+  const std::string loader = "/usr/share/bash-completion/bash_completion";
+  if (!PathExists(loader)) GTEST_SKIP() << "bash-completion is not installed (scripts/install-deps installs it)";
+  const std::string home = MakeTempDir();
+  ASSERT_EQ(Shell("cmake --install '" + BuildDirectory() + "' --prefix '" + home + "/.local' >/dev/null"), 0);
+  const std::string out = home + "/bound";
+  ASSERT_EQ(Shell("env -i HOME='" + home + "' PATH=/usr/bin:/bin bash --norc -c '. " + loader +
+                  "; _completion_loader quillo; complete -p quillo' > '" + out + "' 2>&1"),
+            0);
+  EXPECT_NE(ReadFile(out).find(" -F _quillo quillo"), std::string::npos) << ReadFile(out);
+}
+
 }  // namespace
