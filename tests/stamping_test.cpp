@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -340,15 +341,31 @@ TEST(Stamping, EveryKindOfFileKeepsWhatTheUserHad) {
 }
 
 // Fields written in place leave the file itself: its inode, so a hard
-// link sees the new text too.
+// link sees the new text too, and nothing needs saying. A field that
+// changes length takes a new file, which splits the name from its other
+// links, as sed -i does: the run says so in one line naming the file.
 TEST(Stamping, FieldsOfTheSameLengthAreWrittenIntoTheFileItself) {
   const std::string dir = StampDir();
   WriteFile(dir + "/logo.ans", kSameLength);
   link((dir + "/logo.ans").c_str(), (dir + "/same.ans").c_str());
   const ino_t before = Lstat(dir + "/logo.ans").st.st_ino;
-  EXPECT_EQ(RunIn(dir, {"BBS", "logo"}).status, 0);
+  const RunResult in_place = RunIn(dir, {"BBS", "logo"});
+  EXPECT_EQ(in_place.status, 0);
+  EXPECT_EQ(in_place.err, "");
   EXPECT_EQ(Lstat(dir + "/logo.ans").st.st_ino, before);
   EXPECT_EQ(ReadFile(dir + "/same.ans"), kSameLengthStamped);
+
+  WriteFile(dir + "/main.ans", kGrows);
+  link((dir + "/main.ans").c_str(), (dir + "/files.ans").c_str());
+  const RunResult split = RunIn(dir, {"BBS", "main"});
+  EXPECT_EQ(split.status, 0) << split.err;
+  EXPECT_EQ(ReadFile(dir + "/main.ans"), kGrowsStamped);
+  EXPECT_EQ(ReadFile(dir + "/files.ans"), kGrows);
+  char* real = realpath(dir.c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(split.err, "quillo: " + std::string(real) + "/main.ans was split from its other hard links, which keep "
+                       "the old text\n");
+  std::free(real);
 }
 
 // Everything from the first Ctrl-Z on is data, copied unchanged.

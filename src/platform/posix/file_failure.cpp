@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/posix/posix_host.h"
 #include "platform/posix/posix_internal.h"
@@ -21,6 +22,9 @@ struct FileFailure {
 };
 
 FileFailure last_failure;
+// Lines for people about files the run changed, written below the
+// finished screen.
+std::vector<std::string> file_notes;
 // The names of open files, for a read, write or close that fails.
 std::map<int, std::string> open_files;
 
@@ -75,6 +79,15 @@ std::string FileFailureLine() {
   line += last_failure.reason.empty() ? std::strerror(last_failure.error) : last_failure.reason;
   if (LocationWouldHelp(last_failure.path)) line += kLocationHint;
   return line;
+}
+
+void NoteSplitLinks(const std::string& path) {
+  file_notes.push_back("quillo: " + path + " was split from its other hard links, which keep the old text");
+}
+
+void ReportFileNotes() {
+  for (const std::string& line : file_notes) WriteErrorLine(line);
+  file_notes.clear();
 }
 
 void ReportFileFailure() {

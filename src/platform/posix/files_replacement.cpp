@@ -134,6 +134,7 @@ int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from) {
   }
   NoteFileOpened(r.fd, r.directory + r.entry);
   if (old == nullptr) return 0;
+  r.splits_links = S_ISREG(old->st_mode) && old->st_nlink > 1;
   if (const int error = TakeOver(r.fd, *old, from)) {
     // Never a new file looser than the old one: refused before anything
     // changes.
@@ -178,6 +179,7 @@ int PutInPlace(Replacement& r) {
   }
   EndGuard(r.temporary);
   r.temporary.clear();
+  if (r.splits_links) NoteSplitLinks(r.directory + r.entry);
   Discard(r);
   return 0;
 }

@@ -26,6 +26,9 @@ bool PosixFinish();
 // whose operation failed, the system's reason and, for a file in Location,
 // how to move Location. Nothing when no file operation failed.
 void ReportFileFailure();
+// Below the finished screen: one line for each file that the run split
+// from its other hard links.
+void ReportFileNotes();
 // On a terminal, the line telling how to source the shell integration
 // waits for the finished screen: written here, after PosixFinish, once.
 void WritePendingHint();

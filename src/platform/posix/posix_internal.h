@@ -138,6 +138,10 @@ void NoteFileClosed(int fd);
 // "quillo: cannot create /x/QUILLO.ERR: Permission denied (...)", or empty
 // when the last file operation did not fail.
 std::string FileFailureLine();
+// The file `path`, which had other hard links, now has a new text of its
+// own: the run says so (ReportFileNotes), so that the other names' old
+// text is no surprise.
+void NoteSplitLinks(const std::string& path);
 
 namespace posix_files {
 // Replaces the file `target` (a host path, links already followed) with

@@ -25,6 +25,7 @@ struct Replacement {
   int directory_fd = -1;
   int fd = -1;
   bool unnamed = false;
+  bool splits_links = false;  // the old file has other hard links
   std::string temporary;  // the new file's name once it has one
   // Stamping on a file system that writes the new file out when it is
   // renamed over the old one: how much is written, and how much of that

@@ -124,6 +124,7 @@ void PosixEnd(int32_t code, const std::string& error_line) {
   if (!PosixFinish()) code = kWriteError;
   // Lines for the terminal's user come below the finished screen.
   WritePendingHint();
+  ReportFileNotes();
   // The run-time error line comes after the screen is finished, below it.
   if (!error_line.empty()) {
     WriteErrorLine(error_line);
