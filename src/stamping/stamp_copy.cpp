@@ -34,9 +34,11 @@ constexpr uint16_t kSauceFileSizeOffset = 90;
 // changes length, so its bytes need not be kept.
 constexpr uint16_t kFieldMax = 2 + 255;
 
-// In place, the places are handed to write_fields this many at a time.
+// In place, the places are handed to write_fields this many at a time:
+// 512 KiB of them, so that a dense screen's 4 MiB of fields cost the file
+// layer one call.
 #ifndef QUILLO_STAMP_PLACE_BATCH
-#define QUILLO_STAMP_PLACE_BATCH (UINTPTR_MAX > 0xFFFFFFFFu ? 16384u : 16u)
+#define QUILLO_STAMP_PLACE_BATCH (UINTPTR_MAX > 0xFFFFFFFFu ? 65536u : 16u)
 #endif
 constexpr uint32_t kPlaceBatch = QUILLO_STAMP_PLACE_BATCH;
 

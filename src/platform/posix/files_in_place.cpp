@@ -88,6 +88,16 @@ void PrefaultFields(const RewriteRecord& r, uint64_t start, uint64_t end, const 
 #endif
 }
 
+// A field's text: a date or a time is 8 bytes, which a fixed copy writes
+// in one store instead of a call of the library's copy for every field.
+void CopyText(uint8_t* to, const uint8_t* text, uint16_t length) {
+  if (length == 8) {
+    std::memcpy(to, text, 8);
+  } else {
+    std::memcpy(to, text, length);
+  }
+}
+
 // Writes the fields from r.first_unwritten on through windows of the
 // file; where a window cannot be mapped (-1), r.first_unwritten is the
 // first field not written.
@@ -116,7 +126,7 @@ int WriteFieldsMapped(RewriteRecord& r, host::FileHandle fd, uint64_t file_size,
       const unsigned next_kind = places[first].Text();
       const uint64_t place = places[first].Offset();
       if (place < start || place + lengths[next_kind] > end) break;
-      std::memcpy(r.window + (place - start), texts[next_kind], lengths[next_kind]);
+      CopyText(r.window + (place - start), texts[next_kind], lengths[next_kind]);
     }
     CloseWindow(r);
   }
