@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -556,6 +557,81 @@ TEST(Stamping, AReadersLockNeverDelaysAStampOrARename) {
     EXPECT_EQ(ReadFile(dir + "/same.ans"), kSameLengthStamped) << what;
     EXPECT_EQ(ReadFile(dir + "/grows.txt"), "~01/22/96~\r\n") << what;
     EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "log text") << what;
+  }
+}
+
+// In a forked child: a mount namespace of its own (a user namespace too
+// when not root), with an overlay at `base`/merged whose lower layer holds
+// `files` (name and text) and the hard link files.ans of main.ans, as a
+// container's disk is mounted (index=off). An empty string, or why not.
+std::string MountOverlay(const std::string& base, const std::vector<std::pair<std::string, std::string>>& files) {
+  if (geteuid() != 0) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no user namespace: ") + strerror(errno);
+    WriteFile("/proc/self/setgroups", "deny");
+    WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return std::string("no mount namespace: ") + strerror(errno);
+  }
+  if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "cannot make the mounts private";
+  if (mount("tmpfs", base.c_str(), "tmpfs", 0, nullptr) != 0) return std::string("no tmpfs: ") + strerror(errno);
+  for (const char* part : {"/lower", "/upper", "/work", "/merged"}) mkdir((base + part).c_str(), 0755);
+  for (const auto& [name, text] : files) WriteFile(base + "/lower/" + name, text);
+  link((base + "/lower/main.ans").c_str(), (base + "/lower/files.ans").c_str());
+  const std::string options = "lowerdir=" + base + "/lower,upperdir=" + base + "/upper,workdir=" + base + "/work,index=off";
+  if (mount("overlay", (base + "/merged").c_str(), "overlay", 0, options.c_str()) != 0) {
+    return std::string("no overlayfs: ") + strerror(errno);
+  }
+  return std::string();
+}
+
+// A container's overlay disk copies a file up to its upper layer when it
+// is first opened for writing, and with a second hard link in the lower
+// layer the name then names a new inode: the first stamp works as the
+// second does, in place and through a new file.
+TEST(Stamping, TheFirstStampOnAnOverlayDiskWorks) {
+  const std::vector<std::string> clock = FrozenClockEnv(kToday);
+  for (const bool grows : {false, true}) {
+    const std::string& text = grows ? kGrows : kSameLength;
+    const std::string base = MakeTempDir();
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(report[0]);
+      std::string said = MountOverlay(base, {{"QUILLO.CFG", ""}, {"main.ans", text}});
+      int status = -1;
+      if (said.empty()) {
+        const pid_t run = fork();
+        if (run == 0) {
+          const int null = open("/dev/null", O_RDWR);
+          dup2(null, 0);
+          dup2(null, 1);
+          ExecQuillo({"BBS", "main"}, base + "/merged", clock);
+        }
+        waitpid(run, &status, 0);
+        said = std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + "\n" +
+               ReadFile(base + "/merged/main.ans");
+      } else {
+        said = "skip\n" + said;
+      }
+      if (write(report[1], said.data(), said.size()) < 0) _exit(1);
+      _exit(0);
+    }
+    close(report[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(report[0]);
+    waitpid(pid, nullptr, 0);
+    const size_t line_end = said.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << said;
+    if (said.compare(0, line_end, "skip") == 0) GTEST_SKIP() << "cannot mount an overlay here: " << said.substr(5);
+    const std::string what = grows ? "fields grow" : "fields keep their length";
+    EXPECT_EQ(said.substr(0, line_end), "0") << what;
+    EXPECT_EQ(said.substr(line_end + 1), grows ? kGrowsStamped : kSameLengthStamped) << what;
   }
 }
 

@@ -145,9 +145,16 @@ int BeginRewrite(Rewrite& rewrite) {
     const int fd = posix_files::OpenEntry(r, O_RDWR);
     if (fd < 0) return refuse(Failed("open", target, errno));
     struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino ||
-        opened.st_dev != named.st_dev) {
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       close(fd);
+      return refuse(Failed("open", target, EPERM));
+    }
+    // The name is checked against the file as opened for writing, not as
+    // it was looked at before: an overlay disk (a container's) copies the
+    // file up at that open, and the name then names the new inode.
+    if (!posix_files::EntryNames(r, fd)) {
+      close(fd);
+      if (tries < kNameTries) continue;
       return refuse(Failed("open", target, EAGAIN));
     }
     // Another run of ours may have replaced or renamed the file while we
