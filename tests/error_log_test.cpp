@@ -130,6 +130,10 @@ TEST(ErrorLog, TheLogIsAppendedThroughALinkOnlyWhenTheLinkIsTheRunnersOwn) {
       {"own link through an other's directory link", {{"QUILLO.ERR", "door/secret"}, {"door", "vault"}},
        {false, true}, false},
       {"other's dangling link", {{"QUILLO.ERR", "vault/new"}}, {true}, false},
+      {"own absolute link", {{"QUILLO.ERR", "/vault/secret"}}, {false}, true},
+      {"own link through own directory link and ..", {{"QUILLO.ERR", "door/../vault/secret"}, {"door", "vault"}},
+       {false, false}, true},
+      {"own links in a loop", {{"QUILLO.ERR", "hop"}, {"hop", "QUILLO.ERR"}}, {false, false}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -140,7 +144,9 @@ TEST(ErrorLog, TheLogIsAppendedThroughALinkOnlyWhenTheLinkIsTheRunnersOwn) {
     WriteFile(secret, "secret\n");
     for (size_t i = 0; i < c.links.size(); ++i) {
       const std::string link = dir + "/" + c.links[i].first;
-      ASSERT_EQ(symlink(c.links[i].second.c_str(), link.c_str()), 0);
+      // A target from the root names a place in the test's directory.
+      const std::string& target = c.links[i].second;
+      ASSERT_EQ(symlink((target[0] == '/' ? dir + target : target).c_str(), link.c_str()), 0);
       if (c.others[i]) {
         ASSERT_EQ(lchown(link.c_str(), kOther, kOther), 0);
       }

@@ -20,11 +20,15 @@
 #include "platform/posix/posix_paths.h"
 #include "platform/common/text_conversion.h"
 
+using posix_files::Descriptor;
 using posix_files::DirectoryPart;
 using posix_files::DosError;
 using posix_files::Failed;
 using posix_files::NotFound;
+using posix_files::OpenAtRetrying;
 using posix_files::Opened;
+using posix_files::OpenRetrying;
+using posix_files::StillNamedIn;
 
 namespace {
 
@@ -156,7 +160,7 @@ int AcceptRegular(int fd, int flags, const std::string& path, const char* verb, 
 // Where there is no Location, a file made there takes what is written
 // and keeps nothing, so the run goes on with its own result.
 int OpenNowhere(const std::string& path, const char* verb, host::FileHandle& handle) {
-  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenRetrying("/dev/null", O_WRONLY | O_NOCTTY);
   if (fd < 0) return Failed(verb, path, errno);
   return Opened(fd, verb, path, handle);
 }
@@ -176,78 +180,81 @@ int OpenPath(const std::string& path, int flags, mode_t mode, const char* verb, 
 // The most symbolic links followed for one name, as the kernel allows.
 constexpr int kMostLinks = 40;
 
+// The parts of a link's text go to the parts still to walk, the first of
+// them at the back, where the walk takes the next one.
+void WalkNext(const std::string& text, std::vector<std::string>& rest) {
+  std::vector<std::string> parts;
+  for (size_t start = 0, slash; start <= text.size(); start = slash + 1) {
+    slash = text.find('/', start);
+    if (slash == std::string::npos) slash = text.size();
+    parts.push_back(text.substr(start, slash - start));
+  }
+  rest.insert(rest.end(), parts.rbegin(), parts.rend());
+}
+
+// The text of the symbolic link open as `link` (an O_PATH descriptor,
+// looked at as `st`), when the link belongs to the user running the
+// program and is within the kernel's limit of links followed; false with
+// errno.
+bool ReadOwnLink(int link, const struct stat& st, int links, std::string& text) {
+  if (st.st_uid != geteuid()) {
+    errno = EACCES;
+    return false;
+  }
+  if (links > kMostLinks) {
+    errno = ELOOP;
+    return false;
+  }
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(link, "", target, sizeof target);
+  if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) {
+    if (length >= 0) errno = ENAMETOOLONG;
+    return false;
+  }
+  text.assign(target, static_cast<size_t>(length));
+  return true;
+}
+
 // Opens `entry` in the directory `dir_fd` for appending, following the
 // symbolic links on the way only where they belong to the user running
 // the program (as the kernel's protected_symlinks rule does in a sticky
 // directory): a link planted by another user in a shared directory
 // cannot make the program write into a file of that user's choosing.
-// Each link is looked at through a descriptor of its own, so that what
-// is checked is what is followed. Gives the descriptor, or -1 with errno.
+// Each part is looked at through a descriptor of its own, which the next
+// step starts from, so that what is checked is what is followed; the file
+// itself is opened without following a link, and must then be what its
+// name names. Gives the descriptor, or -1 with errno.
 int OpenAppendOwnLinks(int dir_fd, const std::string& entry) {
-  std::vector<std::string> rest = {entry};  // the parts still to walk, last first
-  int base = dup(dir_fd);
+  std::vector<std::string> rest = {entry};  // the parts still to walk, the next at the back
+  Descriptor base(dup(dir_fd));
   int links = 0;
-  bool failed = base < 0;
-  while (!failed && !rest.empty()) {
+  while (base.valid() && !rest.empty()) {
     const std::string part = rest.back();
     rest.pop_back();
     if (part.empty() || part == ".") continue;
-    const int step = openat(base, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    Descriptor step(OpenAtRetrying(base.get(), part.c_str(), O_PATH | O_NOFOLLOW));
     struct stat st;
-    failed = step < 0 || fstat(step, &st) != 0;
-    if (failed) {
-      if (step >= 0) close(step);
-      break;
-    }
+    if (!step.valid() || fstat(step.get(), &st) != 0) return -1;
     if (S_ISLNK(st.st_mode)) {
-      char target[PATH_MAX];
-      const ssize_t length = readlinkat(step, "", target, sizeof target - 1);
-      close(step);
-      failed = true;
-      if (st.st_uid != geteuid()) {
-        errno = EACCES;
-      } else if (++links > kMostLinks) {
-        errno = ELOOP;
-      } else {
-        failed = length <= 0;
+      std::string text;
+      if (!ReadOwnLink(step.get(), st, ++links, text)) return -1;
+      WalkNext(text, rest);
+      if (text[0] == '/') base = Descriptor(OpenRetrying("/", O_PATH | O_DIRECTORY));
+    } else if (!rest.empty()) {
+      base = std::move(step);  // a directory on the way
+    } else {
+      Descriptor file(
+          OpenAtRetrying(base.get(), part.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+      if (!file.valid()) return -1;
+      if (!StillNamedIn(base.get(), part, file.get())) {
+        errno = EAGAIN;
+        return -1;
       }
-      if (failed) break;
-      const std::string text(target, static_cast<size_t>(length));
-      // The link's parts go first, the last of them at the back.
-      for (size_t end = text.size(), slash; end != std::string::npos && end > 0; end = slash) {
-        slash = text.rfind('/', end - 1);
-        const size_t start = slash == std::string::npos ? 0 : slash + 1;
-        rest.push_back(text.substr(start, end - start));
-        if (slash == std::string::npos) break;
-      }
-      if (text[0] == '/') {
-        close(base);
-        base = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-      }
-      continue;
+      return file.release();
     }
-    if (!rest.empty()) {
-      close(base);
-      base = step;  // a directory on the way
-      continue;
-    }
-    // The file itself, opened by its name once more: it must still be the
-    // one looked at.
-    const int fd = openat(base, part.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat opened;
-    const bool same = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev;
-    const int error = fd < 0 ? errno : EAGAIN;
-    close(step);
-    close(base);
-    if (same) return fd;
-    if (fd >= 0) close(fd);
-    errno = error;
-    return -1;
   }
   // Walked to the end without a file: the name ended in a directory.
-  const int error = failed ? errno : EISDIR;
-  if (base >= 0) close(base);
-  errno = error;
+  if (base.valid()) errno = EISDIR;
   return -1;
 }
 
@@ -295,6 +302,21 @@ int Open(const ShortString& name, int flags, mode_t mode, const char* verb, host
 }  // namespace
 
 namespace posix_files {
+
+void Descriptor::Reset() {
+  if (fd_ < 0) return;
+  const int saved_errno = errno;
+  close(fd_);
+  fd_ = -1;
+  errno = saved_errno;
+}
+
+bool StillNamedIn(int dir_fd, const std::string& name, int fd) {
+  struct stat named;
+  struct stat opened;
+  return fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+}
 
 int OpenRetrying(const char* path, int flags, mode_t mode) { return OpenAtRetrying(AT_FDCWD, path, flags, mode); }
 
@@ -392,12 +414,10 @@ int OpenAppend(const ShortString& name, FileHandle& handle) {
   const std::string path = Resolve(HostPath(name));
   if (WritesNowhere(path)) return OpenNowhere(path, "open", handle);
   const std::string dir = DirectoryPart(path);
-  const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return Failed("open", path, errno);
-  const int fd = OpenAppendOwnLinks(dir_fd, path.substr(dir.size()));
-  const int error = errno;
-  close(dir_fd);
-  if (fd < 0) return Failed("open", path, error);
+  const Descriptor dir_fd(OpenRetrying(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY));
+  if (!dir_fd.valid()) return Failed("open", path, errno);
+  const int fd = OpenAppendOwnLinks(dir_fd.get(), path.substr(dir.size()));
+  if (fd < 0) return Failed("open", path, errno);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);

@@ -74,12 +74,7 @@ int OpenEntry(const Replacement& r, int flags) {
   return OpenAtRetrying(r.directory_fd, r.entry.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
 }
 
-bool EntryNames(const Replacement& r, int fd) {
-  struct stat named;
-  struct stat opened;
-  return fstatat(r.directory_fd, r.entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
-         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-}
+bool EntryNames(const Replacement& r, int fd) { return StillNamedIn(r.directory_fd, r.entry, fd); }
 
 void Discard(Replacement& r) {
   const int failure = errno;

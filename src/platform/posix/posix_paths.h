@@ -15,6 +15,40 @@ namespace posix_files {
 // them short (EINTR): the descriptor, or -1 with errno.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0);
 int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode = 0);
+// True when `name` in the directory `dir_fd` (a link not followed) is the
+// file open as `fd`.
+bool StillNamedIn(int dir_fd, const std::string& name, int fd);
+
+// A descriptor that is closed when it goes; the close keeps errno, so a
+// failure's reason survives the way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // The descriptor, no longer closed here.
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  void Reset();
+  int fd_;
+};
 
 // The name with "/" for "\", each part in the spelling on disk: the typed
 // spelling where it exists, else a part that matches it without regard to
