@@ -27,6 +27,10 @@ TEST(Install, PutsEveryFileUnderThePrefix) {
     EXPECT_TRUE(PathExists(prefix + "/share/quillo/quillo.sh"));
   }
   EXPECT_TRUE(PathExists(prefix + "/share/zsh/site-functions/_quillo"));
+  EXPECT_TRUE(PathExists(prefix + "/share/doc/quillo/LICENSE"));
+  for (const char* sample : {"LOGO.ANS", "LOGO.ASC", "QU_BBS.BAT", "QU_BBS.CMD"}) {
+    EXPECT_TRUE(PathExists(prefix + "/share/doc/quillo/examples/" + sample)) << sample;
+  }
   // The README, headed by this install's paths.
   const std::string readme = ReadFile(prefix + "/share/doc/quillo/README.md");
   EXPECT_EQ(readme.rfind("This install: the program " + prefix + "/bin/quillo", 0), 0u) << readme.substr(0, 300);

@@ -127,6 +127,36 @@ TEST(Stamping, ASauceRecordSurvivesWithItsFileSize) {
 
 // Names of the DOS program's temporary files, and stray files of a run
 // that was killed, never stop a later run and are never touched.
+// The samples every package ships (packaging/samples): BBS LOGO gives both
+// screens today's date and time, and with NOMARKS the ANSI screen's SAUCE
+// record gets the shorter text's length.
+TEST(Stamping, TheShippedSampleScreensGetTheDateAndTime) {
+  const std::string samples = std::string(QUILLO_SOURCE_DIR) + "/packaging/samples/";
+  const std::string dir = StampDir();
+  for (const char* name : {"LOGO.ANS", "LOGO.ASC"}) WriteFile(dir + "/" + name, ReadFile(samples + name));
+  const RunResult result = RunIn(dir, {"BBS", "LOGO"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Shown(result), (Lines{"Updating: LOGO.ANS Done!", "Updating: LOGO.ASC Done!", "", kFarewellLine}));
+  for (const char* name : {"LOGO.ANS", "LOGO.ASC"}) {
+    std::string want = ReadFile(samples + name);
+    ASSERT_NE(want.find("~01/01/90~"), std::string::npos) << name;
+    ASSERT_NE(want.find("`12:00 am`"), std::string::npos) << name;
+    want.replace(want.find("~01/01/90~"), 10, "~01/22/96~");
+    want.replace(want.find("`12:00 am`"), 10, "`02:05 pm`");
+    EXPECT_EQ(ReadFile(dir + "/" + name), want) << name;
+  }
+  ASSERT_EQ(RunIn(dir, {"BBS", "LOGO", "NOMARKS"}).status, 0);
+  const std::string plain = ReadFile(dir + "/LOGO.ANS");
+  const size_t text = plain.find(kZ);
+  ASSERT_NE(text, std::string::npos);
+  const std::string sauce = plain.substr(plain.size() - 128);
+  ASSERT_EQ(sauce.substr(0, 7), "SAUCE00");
+  uint32_t size = 0;
+  for (int i = 3; i >= 0; --i) size = size << 8 | static_cast<uint8_t>(sauce[90 + i]);
+  EXPECT_EQ(size, text);
+  EXPECT_EQ(plain.find('~'), std::string::npos);
+}
+
 TEST(Stamping, LeftoverFilesOfEarlierRunsAreLeftAlone) {
   const std::string dir = StampDir();
   const std::string sub = dir + "/news.d";
