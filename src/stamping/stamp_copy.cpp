@@ -591,6 +591,9 @@ void CopyWithSlack(uint8_t* to, const uint8_t* from, uint32_t count) {
     uint8_t chunk[16];
     __builtin_memcpy(chunk, from + i, sizeof chunk);
     __builtin_memcpy(to + i, chunk, sizeof chunk);
+    // Kept a loop of 16-byte steps: the compiler would make it one block
+    // copy (rep movs), whose start-up costs more than these few steps.
+    __asm__("" ::: "memory");
   }
 }
 
