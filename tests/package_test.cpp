@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/build_setup.h"
 #include "support/run_binary.h"
 #include "support/transcript_lines.h"
 
@@ -118,7 +119,10 @@ TEST_F(Package, TellsAptWhatItIsAndWhatItNeeds) {
   EXPECT_NE(Field("Maintainer").find('@'), std::string::npos) << Field("Maintainer");
   EXPECT_NE(Field("Description"), "");
   EXPECT_EQ(Field("Suggests"), "bash-completion");  // the completion needs it, the program does not
-  // The C library is shared (the clock tests preload into it).
+  // The C library is shared (the clock tests preload into it). A build of
+  // the static program packs that one, which needs no library: the
+  // Debian package is made from the dynamic build.
+  if (build_setup::kStaticProgram) GTEST_SKIP() << "this build links the program statically (QUILLO_STATIC)";
   EXPECT_NE(Field("Depends").find("libc6"), std::string::npos) << Field("Depends");
 }
 

@@ -2,8 +2,19 @@
 // machine it runs on, still loaded at a random address and with its
 // relocations read-only, as the dynamic one is.
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,6 +91,226 @@ TEST(StaticProgram, TheDynamicProgramIsStartedByTheLoader) {
   EXPECT_TRUE(linking.interpreter);
   EXPECT_FALSE(linking.needed.empty());
   EXPECT_FALSE(linking.executable_stack);
+}
+
+// A root of its own that holds the program and nothing else a C library
+// could load at run time: no gconv modules, no NSS modules, no locale
+// archive, no terminal database, no /etc/passwd. The static program must
+// start there and answer, and draw the calendar, exactly as it does here.
+class BareRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!build_setup::kStaticProgram) GTEST_SKIP() << "the dynamic program needs the system's libraries (QUILLO_STATIC is off)";
+    QUILLO_SKIP_UNDER_EMULATOR("a root without the emulator");
+    root_ = MakeTempDir();
+    here_ = MakeTempDir();
+    for (const char* dir : {"/bin", "/q", "/dev", "/work"}) ASSERT_EQ(mkdir((root_ + dir).c_str(), 0755), 0);
+    WriteFile(root_ + "/bin/quillo", ReadFile(QUILLO_BINARY));
+    ASSERT_EQ(chmod((root_ + "/bin/quillo").c_str(), 0755), 0);
+    // The program needs /dev/null only for a closed standard stream; where
+    // a device cannot be made (a user namespace) the root goes without.
+    mknod((root_ + "/dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3));
+    const std::string problem = RootProblem();
+    if (!problem.empty()) GTEST_SKIP() << "no root of its own can be made here: " << problem;
+  }
+
+  // The environment of a run; `home` is QUILLO_HOME, none when empty.
+  static std::vector<std::string> Env(const std::string& home) {
+    std::vector<std::string> env = {"PATH=/bin", "LANG=C.UTF-8", "TERM=xterm", "FAKETIME=1996-01-22 14:05:09"};
+    if (!home.empty()) env.push_back("QUILLO_HOME=" + home);
+    return env;
+  }
+
+  // Starts the program with `args`: in the bare root (its QUILLO_HOME /q,
+  // working in /work) when `bare`, else here in a directory of its own.
+  // With a pty its standard streams are that terminal's, else pipes.
+  pid_t Start(bool bare, const std::vector<std::string>& args, const std::vector<std::string>& env, bool pty,
+              int& out, int& err) {
+    int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, failed[2];
+    if (pipe2(failed, O_CLOEXEC) != 0) return -1;
+    if (!pty && (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)) return -1;
+    winsize size{25, 80, 0, 0};
+    const pid_t pid = pty ? forkpty(&out, nullptr, nullptr, &size) : fork();
+    if (pid == 0) {
+      close(failed[0]);
+      termios modes;
+      if (pty && tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // a key typed early is not shown among the drawing
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+      }
+      if (!pty) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+      }
+      std::string problem = bare ? EnterRoot() : (chdir(here_.c_str()) == 0 ? "" : "chdir");
+      if (problem.empty()) {
+        std::vector<std::string> words = {bare ? "/bin/quillo" : QUILLO_BINARY};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = env;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        problem = std::string("exec: ") + std::strerror(errno);
+      }
+      if (write(failed[1], problem.data(), problem.size()) < 0) _exit(126);
+      _exit(127);
+    }
+    close(failed[1]);
+    if (!pty) {
+      close(out_pipe[1]);
+      close(err_pipe[1]);
+      out = out_pipe[0];
+      err = err_pipe[0];
+    }
+    char reason[256];
+    const ssize_t n = read(failed[0], reason, sizeof reason);
+    close(failed[0]);
+    if (n > 0) {
+      start_problem_.assign(reason, static_cast<size_t>(n));
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    return pid;
+  }
+
+  struct Run {
+    std::string out, err;
+    int status = -1;
+  };
+  Run RunIn(bool bare, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    Run run;
+    int out = -1, err = -1;
+    const pid_t pid = Start(bare, args, env, false, out, err);
+    if (pid < 0) {
+      ADD_FAILURE() << start_problem_;
+      return run;
+    }
+    run.out = Drain(out);
+    run.err = Drain(err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    return run;
+  }
+
+  // What the calendar draws on an 80 x 25 terminal until it waits for keys,
+  // and after ESC closes it.
+  std::string Calendar(bool bare) {
+    int master = -1, unused = -1;
+    const pid_t pid = Start(bare, {"CALENDAR"}, Env(bare ? "/q" : here_), true, master, unused);
+    if (pid < 0) {
+      ADD_FAILURE() << start_problem_;
+      return std::string();
+    }
+    std::string drawn;
+    EXPECT_TRUE(ReadFor(master, drawn, "\x1b[?1000h")) << "the calendar waits with the mouse on:\n" << drawn;
+    EXPECT_EQ(write(master, "\x1b", 1), 1);
+    ReadFor(master, drawn, "\x01never\x01");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    return drawn;
+  }
+
+  std::string root_, here_;
+
+ private:
+  // In a forked child: the bare root as "/", in a mount namespace of its
+  // own; without root, in a user namespace where this user is root.
+  std::string EnterRoot() {
+    if (geteuid() != 0) {
+      const uid_t uid = geteuid();
+      const gid_t gid = getegid();
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+      WriteFile("/proc/self/setgroups", "deny");
+      WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+      WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (chroot(root_.c_str()) != 0) return std::string("chroot: ") + std::strerror(errno);
+    if (chdir("/work") != 0) return std::string("chdir: ") + std::strerror(errno);
+    return std::string();
+  }
+
+  // Empty when a process can be started in the bare root.
+  std::string RootProblem() {
+    int out = -1, err = -1;
+    const pid_t pid = Start(true, {"--version"}, Env("/q"), false, out, err);
+    if (pid < 0) return start_problem_;
+    Drain(out);
+    Drain(err);
+    waitpid(pid, nullptr, 0);
+    return std::string();
+  }
+
+  static std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+      if (n > 0) text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
+  }
+
+  // Reads the pty until `text` appears or ten seconds pass.
+  static bool ReadFor(int master, std::string& output, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  std::string start_problem_;
+};
+
+TEST_F(BareRoot, AnswersAsOnThisSystem) {
+  for (const char* word : {"DOW", "SHOWDATE", "JULIAN", "TIME"}) {
+    const Run here = RunIn(false, {word}, Env(here_));
+    const Run bare = RunIn(true, {word}, Env("/q"));
+    EXPECT_EQ(bare.out, here.out) << word;
+    EXPECT_EQ(bare.err, here.err) << word;
+    EXPECT_EQ(bare.status, here.status) << word;
+  }
+  EXPECT_TRUE(PathExists(root_ + "/q/QUILLO.ERR"));
+  const Run dow = RunIn(true, {"DOW"}, Env("/q"));
+  EXPECT_EQ(dow.status, 2);  // Monday
+  EXPECT_NE(dow.out.find("Week Day # 2  (Monday)"), std::string::npos) << dow.out;
+}
+
+// No HOME and no user database: no Location, and the weekday all the same,
+// also where the root has no /dev/null to write the log into.
+TEST_F(BareRoot, WithoutAHomeThereIsNoLocation) {
+  for (const bool with_null : {true, false}) {
+    if (!with_null) unlink((root_ + "/dev/null").c_str());
+    const Run dow = RunIn(true, {"DOW"}, Env(""));
+    EXPECT_EQ(dow.status, 2) << dow.err;
+    EXPECT_EQ(dow.err,
+              "quillo: there is no home directory for QUILLO.CFG and QUILLO.ERR; the defaults are used and no error "
+              "log is kept (set QUILLO_HOME to a directory you can write)\n");
+    EXPECT_EQ(DirectoryNames(root_ + "/bin"), std::vector<std::string>{"quillo"});
+    EXPECT_EQ(DirectoryNames(root_ + "/work"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(BareRoot, DrawsTheCalendarAsOnThisSystem) {
+  const std::string here = Calendar(false);
+  const std::string bare = Calendar(true);
+  EXPECT_NE(here.find("January"), std::string::npos) << here;
+  EXPECT_EQ(bare, here);
 }
 
 }  // namespace

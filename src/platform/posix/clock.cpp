@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/common/bios_ticks.h"
@@ -19,10 +21,12 @@ Frozen frozen;
 uint32_t written_ticks = 0;
 struct timespec written_at = {0, 0};
 bool ticks_written = false;
+time_t moved_by = 0;  // seconds added to the system clock (FAKETIME's "@" form)
 
 struct timespec Now() {
   struct timespec now = {0, 0};
   if (!frozen.on) clock_gettime(CLOCK_REALTIME, &now);
+  if (!frozen.on) now.tv_sec += moved_by;
   return now;
 }
 
@@ -39,7 +43,66 @@ void FreezeClock(int year, int month, int day, int hour, int minute, int second,
   frozen = Frozen{true, year, month, day, hour, minute, second, hundredths};
 }
 
-void UnfreezeClock() { frozen.on = false; }
+void UnfreezeClock() {
+  frozen.on = false;
+  moved_by = 0;
+}
+
+#if QUILLO_STATIC_PROGRAM
+namespace {
+
+// FAKETIME's offset form, which the faketime command gives ("-976442828",
+// "+2d"): seconds, or minutes, hours, days, years with their letter.
+bool FollowOffset(const char* value) {
+  if (value[0] != '+' && value[0] != '-') return false;
+  char* end = nullptr;
+  const long long amount = std::strtoll(value, &end, 10);
+  if (end == value + 1) return false;
+  long long unit = 1;
+  switch (*end) {
+    case '\0': break;
+    case 'm': unit = 60; break;
+    case 'h': unit = 3600; break;
+    case 'd': unit = 86400; break;
+    case 'y': unit = 365LL * 86400; break;
+    default: return false;
+  }
+  if (*end != '\0' && end[1] != '\0') return false;
+  moved_by = static_cast<time_t>(amount * unit);
+  return true;
+}
+
+}  // namespace
+#endif
+
+void FollowFakeTime() {
+#if QUILLO_STATIC_PROGRAM
+  const char* value = std::getenv("FAKETIME");
+  if (value == nullptr || FollowOffset(value)) return;
+  const bool runs = value[0] == '@';
+  struct tm t = {};
+  int end = 0;
+  if (std::sscanf(value + (runs ? 1 : 0), "%4d-%2d-%2d %2d:%2d:%2d%n", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                  &t.tm_hour, &t.tm_min, &t.tm_sec, &end) != 6 ||
+      value[(runs ? 1 : 0) + end] != '\0') {
+    return;  // another form of the library's (an offset, a speed): the system clock
+  }
+  if (t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31 || t.tm_hour > 23 || t.tm_min > 59 ||
+      t.tm_sec > 59) {
+    return;
+  }
+  if (!runs) {
+    FreezeClock(t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0);
+    return;
+  }
+  t.tm_year -= 1900;
+  t.tm_mon -= 1;
+  t.tm_isdst = -1;
+  const time_t start = mktime(&t);
+  struct timespec now = {0, 0};
+  if (start != static_cast<time_t>(-1) && clock_gettime(CLOCK_REALTIME, &now) == 0) moved_by = start - now.tv_sec;
+#endif
+}
 
 namespace host {
 

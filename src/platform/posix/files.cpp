@@ -4,6 +4,7 @@
 // failure is a DOS error code.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,9 +159,13 @@ int AcceptRegular(int fd, int flags, const std::string& path, const char* verb, 
 }
 
 // Where there is no Location, a file made there takes what is written
-// and keeps nothing, so the run goes on with its own result.
+// and keeps nothing, so the run goes on with its own result. A root
+// without /dev (a bare container) gets a file in memory instead.
 int OpenNowhere(const std::string& path, const char* verb, host::FileHandle& handle) {
-  const int fd = OpenRetrying("/dev/null", O_WRONLY | O_NOCTTY);
+  int fd = OpenRetrying("/dev/null", O_WRONLY | O_NOCTTY);
+#ifdef MFD_CLOEXEC
+  if (fd < 0) fd = memfd_create("quillo-nowhere", MFD_CLOEXEC);
+#endif
   if (fd < 0) return Failed(verb, path, errno);
   return Opened(fd, verb, path, handle);
 }

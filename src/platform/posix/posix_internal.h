@@ -97,6 +97,13 @@ void UseBytesForInput(const std::string& bytes);
 // Clock (clock.cpp).
 void FreezeClock(int year, int month, int day, int hour, int minute, int second, int hundredths);
 void UnfreezeClock();
+// The static program, which no preloaded clock library reaches, reads the
+// clock that faketime would give it from FAKETIME itself: its absolute
+// form "YYYY-MM-DD hh:mm:ss" stands still at that local time, "@" and the
+// same form starts there and runs, "+N" or "-N" seconds (or m, h, d, y)
+// moves the system clock, as the faketime command asks. The dynamic
+// program leaves FAKETIME to the library.
+void FollowFakeTime();
 
 // Process (process.cpp).
 void SetCommandLine(const std::vector<std::string>& words, const std::string& program_path);

@@ -111,6 +111,7 @@ void PosixStart(int argc, char** argv) {
   SetCommandLine(args, std::string());
   program_argv0 = argc > 0 ? argv[0] : nullptr;
   program_path_known = false;
+  FollowFakeTime();
   StartTerminal();
   UseStdinForInput();
   started = true;
