@@ -34,11 +34,10 @@
 # sourced, except zsh's `alias quillo='noglob quillo'` (so that `quillo ?`
 # needs no quotes), which still reaches the function and is kept.
 
-# True when the words may set a variable: DATEVAR, TIMEVAR, DT, or CALENDAR
-# with one more word, in any case, with blanks around the word as the
-# program allows them. Builtins only, so that the other words cost nothing.
+# For a first word with blanks around it, as the program allows them:
+# true when it is one that sets a variable (CALENDAR with one more word).
 __quillo_sets_variables() {
-  __q_word=${1-}
+  __q_word=$1
   while :; do
     case $__q_word in
       [[:space:]]*) __q_word=${__q_word#?} ;;
@@ -113,6 +112,7 @@ fi
 # standard output stays the caller's (descriptor 4 for the moment), and
 # its answer comes on descriptor 3 into __q_reply.
 __quillo_with_block() {
+  [ -n "${ZSH_VERSION-}" ] && emulate -L zsh
   __q_rc=0
   __q_reply=
   # exec: the command substitution's own process becomes the program
@@ -148,37 +148,48 @@ __quillo_with_block() {
   return "$1"
 }
 
-__quillo() {
-  [ -n "${ZSH_VERSION-}" ] && emulate -L zsh
-  if __quillo_sets_variables "$@"; then
-    __quillo_with_block "$@"
-    return
-  fi
-  __q_status=0
-  if [ -n "${QUILLO_BIN-}" ]; then
-    "$QUILLO_BIN" "$@" || __q_status=$?
-  else
-    command quillo "$@" || __q_status=$?
-  fi
-  set -- "$__q_status"
-  unset __q_status
-  [ "$1" = 0 ] || __quillo_failed "$1"
-}
-
-# An alias named quillo would hide the function (and in zsh stop the
-# definition below): it goes, unless it is zsh's noglob (or nocorrect)
-# in front of the function's own name. This runs before the definition is
-# read, and both are in eval so that no shell reads the other's syntax.
+# An alias named quillo would hide the function, and in zsh stop its
+# definition: it goes before the definition is read, and zsh's noglob (or
+# nocorrect) in front of the function's own name, which still reaches the
+# function, is put back after it.
+__q_alias=
 if [ -n "${ZSH_VERSION-}" ]; then
   eval 'case ${aliases[quillo]-} in
-    "" | "noglob quillo" | "nocorrect quillo" | "noglob nocorrect quillo" | "nocorrect noglob quillo") ;;
-    *) unalias quillo ;;
+    "noglob quillo" | "nocorrect quillo" | "noglob nocorrect quillo" | "nocorrect noglob quillo")
+      __q_alias=${aliases[quillo]} ;;
   esac'
-else
-  unalias quillo 2>/dev/null || :
 fi
-if [ -n "${ZSH_VERSION-}" ]; then
-  eval 'function quillo { __quillo "$@"; }'
-else
-  eval 'quillo() { __quillo "$@"; }'
+unalias quillo 2>/dev/null || :
+
+# The function. For the words that set no variable only a case and a
+# test run before the program, and no other function, so that those cost
+# what the binary costs; the caller's IFS and options cannot change a
+# quoted word or a case.
+quillo() {
+  case ${1-} in
+    [Dd][Aa][Tt][Ee][Vv][Aa][Rr] | [Tt][Ii][Mm][Ee][Vv][Aa][Rr] | [Dd][Tt])
+      __quillo_with_block "$@"
+      return ;;
+    [Cc][Aa][Ll][Ee][Nn][Dd][Aa][Rr])
+      if [ "$#" -eq 2 ]; then
+        __quillo_with_block "$@"
+        return
+      fi ;;
+    *[[:space:]]*)
+      if __quillo_sets_variables "$@"; then
+        __quillo_with_block "$@"
+        return
+      fi ;;
+  esac
+  if [ -n "${QUILLO_BIN-}" ]; then
+    "$QUILLO_BIN" "$@" && return 0
+  else
+    command quillo "$@" && return 0
+  fi
+  __quillo_failed "$?"
+}
+
+if [ -n "$__q_alias" ]; then
+  alias quillo="$__q_alias"
 fi
+unset __q_alias
