@@ -322,64 +322,119 @@ TEST(TerminalType, WithoutAScreenTerminalThereIsTheTranscriptOrAMessage) {
   EXPECT_NE(result.out.find("Selected: "), std::string::npos) << result.out;
 }
 
-// A terminal that is not UTF-8 gets its own character set: a Latin-1 one
-// the accented letters as Latin-1 bytes, plain ASCII a ? for them; both
-// the box in + - |. Never a UTF-8 sequence, whose bytes such a terminal
-// shows as several characters, some of them C1 controls it acts on; not
-// in the text written instead of the screen either (TERM=dumb here).
-TEST(TerminalCharset, ALatinOneOrAsciiTerminalGetsItsOwnBytes) {
+// The bytes a terminal shows as text: escape sequences (colours, cursor
+// moves, the line-drawing set chosen by ESC ( 0 or SO and SI) left out.
+std::string ShownText(const std::string& output) {
+  std::string text;
+  for (size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\x0e' || c == '\x0f') continue;
+    if (c != '\x1b') {
+      text += c;
+      continue;
+    }
+    if (i + 1 < output.size() && (output[i + 1] == '(' || output[i + 1] == ')')) {
+      i += 2;
+    } else if (i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && !(output[i] >= 0x40 && output[i] <= 0x7E)) ++i;
+    }
+  }
+  return text;
+}
+
+// A terminal that is not UTF-8 gets its own character set, from the
+// program's own tables, whether the locale is installed or only named: a
+// Latin-1 one the accented letters as Latin-1 bytes, plain ASCII a ? for
+// them, KOI8-R Cyrillic and its own box characters. Where the set has no
+// lines the frame comes from the terminal's line-drawing set (xterm's
+// VT100 letters), and only a terminal without one gets + - |. Never a
+// UTF-8 sequence, whose bytes such a terminal shows as several characters,
+// some of them C1 controls it acts on: not in the text written instead of
+// the screen (TERM=dumb here), nor on the error output either.
+TEST(TerminalCharset, EachTerminalGetsItsOwnCharacterSetAndLines) {
   const std::string locales = MakeTempDir();
   const bool latin1 = std::system(("localedef -i fr_FR -f ISO-8859-1 " + locales +
                                    "/fr_FR.ISO-8859-1 > /dev/null 2>&1").c_str()) == 0;
+  // A terminal type like xterm but without a line-drawing set.
+  const std::string terminfo = MakeTempDir();
+  WriteFile(terminfo + "/plain.src", "quillo-plain|xterm without line drawing,\n\tacsc@, smacs@, rmacs@, use=xterm,\n");
+  const bool plain = std::system(("tic -o " + terminfo + " " + terminfo + "/plain.src > /dev/null 2>&1").c_str()) == 0;
+  enum class Bytes { kAscii, kLatin1, kKoi8R };
   struct Charset {
+    const char* what;
     std::vector<std::string> env;
-    std::string year;  // the last word of the French day-of-year label
-    bool ascii;
+    std::string label;  // a word of the day-of-year label
+    std::string frame;  // the box's top line as shown
+    Bytes bytes;
   };
-  std::vector<Charset> charsets = {{{"COUNTRY=033"}, "l'Ann?e", true}};
+  const std::string lines = "lqqqqqqqqQuillo Calendarqqqqqqqqk";
+  std::vector<Charset> charsets = {
+      {"C locale", {"COUNTRY=033", "TERM=xterm"}, "l'Ann?e", lines, Bytes::kAscii},
+      {"Latin-1, named only", {"COUNTRY=033", "LC_ALL=fr_FR.ISO-8859-1", "TERM=xterm"}, "l'Ann\xe9" "e", lines,
+       Bytes::kLatin1},
+      {"KOI8-R, named only", {"COUNTRY=007", "LC_ALL=ru_RU.KOI8-R", "TERM=xterm"}, "\xe4\xc5\xce\xd8",
+       "\x82\x80\x80\x80\x80\x80\x80\x80\x80Quillo Calendar\x80\x80\x80\x80\x80\x80\x80\x80\x83", Bytes::kKoi8R},
+  };
   if (latin1) {
-    charsets.push_back({{"COUNTRY=033", "LOCPATH=" + locales, "LC_ALL=fr_FR.ISO-8859-1"},
-                        "l'Ann\xe9" "e", false});
+    charsets.push_back({"Latin-1, installed", {"COUNTRY=033", "LOCPATH=" + locales, "LC_ALL=fr_FR.ISO-8859-1",
+                        "TERM=xterm"}, "l'Ann\xe9" "e", lines, Bytes::kLatin1});
   } else {
-    std::printf("Latin-1 not tried: localedef cannot make fr_FR.ISO-8859-1 here\n");
+    std::printf("Latin-1 installed not tried: localedef cannot make fr_FR.ISO-8859-1 here\n");
+  }
+  if (plain) {
+    charsets.push_back({"C locale, no line drawing", {"COUNTRY=033", "TERMINFO=" + terminfo, "TERM=quillo-plain"},
+                        "l'Ann?e", "+--------Quillo Calendar--------+", Bytes::kAscii});
+  } else {
+    std::printf("a terminal without line drawing not tried: tic cannot compile one here\n");
   }
   for (const Charset& charset : charsets) {
-    SCOPED_TRACE(charset.env.back());
+    SCOPED_TRACE(charset.what);
     std::vector<std::string> env = charset.env;
-    env.push_back("TERM=xterm");
     const PtyResult run = RunOnPty({"CALENDAR"}, env, "\x1b[?1000h", "\x1b");
-    std::string text;  // the bytes without the escape sequences
-    for (size_t i = 0; i < run.output.size(); ++i) {
-      if (run.output[i] != '\x1b') {
-        text += run.output[i];
-        continue;
-      }
-      if (i + 1 < run.output.size() && run.output[i + 1] == '[') {
-        i += 2;
-        while (i < run.output.size() && !(run.output[i] >= 0x40 && run.output[i] <= 0x7E)) ++i;
-      }
-    }
-    // The label is written word by word (blanks already there are skipped).
-    for (const std::string& word : {std::string("Jours"), charset.year}) {
+    const std::string text = ShownText(run.output);
+    for (const std::string& word : {std::string("Quillo"), charset.label}) {
       EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
     }
-    EXPECT_NE(text.find("+--------Quillo Calendar--------+"), std::string::npos) << text;
-    EXPECT_NE(text.find("|"), std::string::npos);
+    EXPECT_NE(text.find(charset.frame), std::string::npos) << text;
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 100) << run.status;
-    // A file name with an accent, shown in the messages of the transcript.
+    // A file name with an umlaut, shown in the messages of the transcript,
+    // and on the error output when standard output is a file.
     env.back() = "TERM=dumb";
-    const PtyResult transcript = RunOnPty({"TEXT", "caf\xc3\xa9.txt"}, env);
-    EXPECT_NE(transcript.output.find("CAF"), std::string::npos) << transcript.output;
-    for (const std::string& output : {run.output, transcript.output}) {
+    const std::string shown_name = charset.bytes == Bytes::kLatin1 ? "B\xc4R.TXT" : "B?R.TXT";
+    const PtyResult transcript = RunOnPty({"TEXT", "b\xc3\xa4r.txt"}, env);
+    EXPECT_NE(transcript.output.find(shown_name), std::string::npos) << transcript.output;
+    const std::string dir = MakeTempDir();
+    int master = -1;
+    const pid_t pid = StartOnPty({"TEXT", "b\xc3\xa4r.txt"}, dir, master, "/dev/null", nullptr, env);
+    std::string error_output;
+    ReadUntil(master, error_output, "\x01never\x01");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_NE(error_output.find("quillo: "), std::string::npos) << error_output;
+    EXPECT_NE(error_output.find(shown_name), std::string::npos) << error_output;
+    for (const std::string& output : {run.output, transcript.output, error_output}) {
       for (const char c : output) {
         const auto byte = static_cast<unsigned char>(c);
-        ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a C1 control or UTF-8 continuation byte in " << output;
-        if (charset.ascii) {
+        if (charset.bytes == Bytes::kAscii) {
           ASSERT_LT(byte, 0x80) << "ASCII only: " << output;
+        }
+        // 80h-9Fh: C1 controls in Latin-1; lines and blocks in KOI8-R.
+        if (charset.bytes == Bytes::kLatin1) {
+          ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a C1 control or UTF-8 continuation byte in " << output;
         }
       }
     }
   }
+  // The Russian weekday of plain output, in KOI8-R.
+  std::vector<std::string> env = FrozenClockEnv(kMonday);
+  if (env.empty()) GTEST_SKIP() << "libfaketime is not installed: the rest passed";
+  // LC_ALL: the helper's LANG=C comes first in the environment.
+  env.insert(env.end(), {"LC_ALL=ru_RU.KOI8-R", "TERM=xterm"});
+  const PtyResult dow = RunOnPty({"DOW"}, env);
+  EXPECT_NE(dow.output.find("\xf0\xcf\xce\xc5\xc4\xc5\xcc\xd8\xce\xc9\xcb"), std::string::npos) << dow.output;
+  EXPECT_EQ(dow.output.find("\xd0\x9f"), std::string::npos) << "UTF-8 in " << dow.output;
 }
 
 // Keys come in the terminal's character set too: on a KOI8-R terminal the
@@ -387,11 +442,12 @@ TEST(TerminalCharset, ALatinOneOrAsciiTerminalGetsItsOwnBytes) {
 TEST(TerminalCharset, KeysAreReadInTheTerminalsCharacterSet) {
   std::vector<std::string> env = FrozenClockEnv(kMonday);
   if (env.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  // The locale need not be installed: its name says the character set.
   const std::string locales = MakeTempDir();
-  if (std::system(("localedef -i ru_RU -f KOI8-R " + locales + "/ru_RU.KOI8-R > /dev/null 2>&1").c_str()) != 0) {
-    GTEST_SKIP() << "localedef cannot make ru_RU.KOI8-R here";
+  if (std::system(("localedef -i ru_RU -f KOI8-R " + locales + "/ru_RU.KOI8-R > /dev/null 2>&1").c_str()) == 0) {
+    env.push_back("LOCPATH=" + locales);
   }
-  env.insert(env.end(), {"TERM=xterm", "COUNTRY=007", "LOCPATH=" + locales, "LC_ALL=ru_RU.KOI8-R"});
+  env.insert(env.end(), {"TERM=xterm", "COUNTRY=007", "LC_ALL=ru_RU.KOI8-R"});
   const PtyResult run = RunOnPty({"CALENDAR"}, env, "\x1b[?1000h", "\xcd\r");
   EXPECT_NE(run.output.find("01.01.96"), std::string::npos) << run.output;
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 100) << run.status;

@@ -52,6 +52,43 @@ class TmuxPane {
     return out;
   }
 
+  // The visible screen as a person sees it: characters of the terminal's
+  // line-drawing set, which capture-pane gives as the VT100 letters they
+  // stand for, shown as the lines and corners they draw.
+  std::vector<std::string> ScreenAsShown() const {
+    std::vector<std::string> lines;
+    std::istringstream in(Capture(true));
+    bool drawing_lines = false;
+    for (std::string line; std::getline(in, line);) {
+      std::string shown;
+      for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\x1b') {
+          // An escape sequence: colours, or the charset chosen by ESC ( 0.
+          if (i + 2 < line.size() && line[i + 1] == '(') {
+            drawing_lines = line[i + 2] == '0';
+            i += 2;
+            continue;
+          }
+          while (i + 1 < line.size() && !(line[i + 1] >= 0x40 && line[i + 1] <= 0x7E && line[i + 1] != '[')) ++i;
+          ++i;
+          continue;
+        }
+        if (c == '\x0e' || c == '\x0f') {
+          drawing_lines = c == '\x0e';
+          continue;
+        }
+        static const std::string kLetters = "jklmnqtuvwx";
+        static const char* const kLines[] = {"\u2518", "\u2510", "\u250c", "\u2514", "\u253c", "\u2500",
+                                             "\u251c", "\u2524", "\u2534", "\u252c", "\u2502"};
+        const size_t letter = kLetters.find(c);
+        shown += drawing_lines && letter != std::string::npos ? std::string(kLines[letter]) : std::string(1, c);
+      }
+      lines.push_back(shown);
+    }
+    return lines;
+  }
+
   std::vector<std::string> Screen() const {
     std::vector<std::string> lines;
     std::istringstream in(Capture());

@@ -74,9 +74,8 @@ std::string CursorBelowPicture(const TerminalPicture& picture) {
 char AsciiStandIn(uint32_t character) {
   switch (character) {
     case 0x2500: case 0x2501: case 0x2504: case 0x2505: case 0x2508: case 0x2509: case 0x254C: case 0x254D:
-      return '-';
     case 0x2550:
-      return '=';
+      return '-';
     case 0x2502: case 0x2503: case 0x2506: case 0x2507: case 0x250A: case 0x250B: case 0x254E: case 0x254F:
     case 0x2551:
       return '|';

@@ -71,8 +71,9 @@ int LastShownRow(const host::Cell* cells, int rows, int columns);
 std::string CursorBelowPicture(const TerminalPicture& picture);
 
 // The ASCII character that stands in for `character` on a terminal whose
-// character set lacks it: + - | = for the lines and corners of boxes, # for
-// blocks, < > ^ v for arrows, ? for anything else.
+// character set lacks it: + - | for the lines and corners of boxes (double
+// lines as single ones), # for blocks, < > ^ v for arrows, ? for anything
+// else.
 char AsciiStandIn(uint32_t character);
 
 // Clears the whole terminal and homes its cursor.

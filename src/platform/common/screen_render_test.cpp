@@ -100,7 +100,7 @@ TEST(RenderFrame, CharactersGoThroughTheTerminalsCharacterSet) {
   Cells screen;
   screen.Put(1, 1, "\xda\xc4\xbf\xb3\xc9\xcd\xba\xb1\x10\x18\x82\x01");  // ┌─┐│╔═║▒►↑é☺
   const std::string frame = RenderFrame(picture, screen.c, 1, 1, true, 437, false, 80, 25, AppendAscii);
-  EXPECT_NE(frame.find("+-+|+=|#>^??"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("+-+|+-|#>^??"), std::string::npos) << frame;
 }
 
 TEST(CursorBelow, GoesUnderTheLastRowThatShowsAnything) {

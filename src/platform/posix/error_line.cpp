@@ -11,7 +11,10 @@
 #include "platform/posix/posix_internal.h"
 
 void WriteErrorLine(const std::string& line) {
-  const std::string text = ControlsShownAsQuestionMarks(line) + "\n";
+  std::string text = ControlsShownAsQuestionMarks(line) + "\n";
+  // A person reads it in the terminal's character set; a file or a pipe
+  // gets UTF-8.
+  if (isatty(STDERR_FILENO) == 1) text = Utf8ForTerminal(text);
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);

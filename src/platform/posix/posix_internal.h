@@ -53,6 +53,16 @@ void RestoreTerminal();
 // Empty when TERM names a terminal the screen can be drawn on; else why
 // not, for people ("TERM is not set", "TERM=dumb cannot show a screen").
 std::string TerminalTypeProblem();
+// The line-drawing set of the terminal TERM names, from its terminfo
+// entry (enacs, smacs, rmacs, acsc), as curses programs draw boxes with it;
+// `enter` is empty when the terminal has none.
+struct LineDrawingSet {
+  std::string enable;  // sent once before the set is first entered
+  std::string enter;
+  std::string exit;
+  std::string pairs;  // VT100 character, then the terminal's, for each
+};
+LineDrawingSet TerminalLineDrawing();
 // True once after the terminal was resized, or after the program was
 // stopped (Ctrl-Z) and continued while it showed the screen: the screen
 // must be drawn again, whole.
@@ -66,6 +76,9 @@ int RedrawWakeFd();
 void ChooseTerminalCharset();
 // How a character is written to the terminal.
 AppendCharacter TerminalAppend();
+// What ends a piece of text written with TerminalAppend: the terminal's
+// own characters again, after lines from its line-drawing set.
+std::string TerminalTextEnd();
 // UTF-8 text in the terminal's character set (chosen here if it was not).
 std::string Utf8ForTerminal(const std::string& text);
 // Keys typed in the terminal's character set, as UTF-8 (unchanged where it

@@ -1,40 +1,38 @@
 // The character set the terminal shows, from the locale: UTF-8, or a
-// single-byte set (Latin-1, KOI8-R, plain ASCII) through iconv, with ASCII
-// stand-ins where the set lacks a character. UTF-8 bytes sent to a Latin-1
-// terminal would show as two or three wrong characters, some of them C1
-// controls the terminal acts on.
-#include <iconv.h>
+// single-byte set (Latin-1, KOI8-R, plain ASCII) from the program's own
+// tables. UTF-8 bytes sent to a Latin-1 terminal would show as two or
+// three wrong characters, some of them C1 controls the terminal acts on.
+// Lines and corners the set lacks are drawn with the terminal's
+// line-drawing set, as curses programs draw boxes (double lines as single
+// ones); other characters it lacks get ASCII stand-ins.
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "platform/common/code_page.h"
 #include "platform/common/screen_render.h"
+#include "platform/common/terminal_charsets.h"
 #include "platform/posix/posix_internal.h"
 
 namespace {
 
 struct Charset {
   bool chosen = false;
-  std::string name;
-  bool utf8 = true;
-  bool ascii = false;
-  iconv_t to_charset = reinterpret_cast<iconv_t>(-1);
-  iconv_t from_charset = reinterpret_cast<iconv_t>(-1);
-  std::unordered_map<uint32_t, std::string> known;
+  TerminalCharset set = TerminalCharset::kUtf8;
+  LineDrawingSet lines;
+  // Text written so far is in the line-drawing set, and whether the set
+  // was enabled for it (once for each piece of text, TextEnd).
+  bool in_lines = false;
+  bool lines_enabled = false;
 };
 
 Charset& TheCharset() {
   static Charset* charset = new Charset;
   return *charset;
 }
-
-bool Named(const std::string& name, const char* one) { return strcasecmp(name.c_str(), one) == 0; }
 
 // The codeset part of a locale name (ll_TT.codeset@modifier).
 std::string CodesetOfName(const char* locale) {
@@ -49,7 +47,7 @@ std::string CodesetOfName(const char* locale) {
 // The locale's codeset, as curses programs take it. The locale is only
 // asked, never left changed: the rest of the program keeps the C locale.
 // A locale that is not installed here still names its codeset
-// (en_US.UTF-8 on a system without it): that name tells what the terminal
+// (ru_RU.KOI8-R on a system without it): that name tells what the terminal
 // shows better than the C locale's ASCII would.
 std::string LocaleCodeset() {
   const char* current = setlocale(LC_CTYPE, nullptr);
@@ -68,36 +66,69 @@ std::string LocaleCodeset() {
   return codeset;
 }
 
-// One character in the terminal's set: what iconv makes of it when that is
-// one printable byte (one cell), else its ASCII stand-in.
-void AppendInCharset(std::string& text, uint32_t character) {
-  if (character >= 0x20 && character < 0x7F) {
-    text += static_cast<char>(character);
-    return;
+// The VT100 line-drawing character of a line or corner, double lines as
+// single ones; 0 for any other character.
+char LineDrawingLetter(uint32_t character) {
+  switch (character) {
+    case 0x2500: return 'q';
+    case 0x2502: return 'x';
+    case 0x250C: return 'l';
+    case 0x2510: return 'k';
+    case 0x2514: return 'm';
+    case 0x2518: return 'j';
+    case 0x251C: return 't';
+    case 0x2524: return 'u';
+    case 0x252C: return 'w';
+    case 0x2534: return 'v';
+    case 0x253C: return 'n';
+    case 0x2588: return '0';  // full block
+    case 0x2591: case 0x2592: case 0x2593: return 'a';  // shades
+    default: break;
   }
+  // ═ ║, then the corners, tees and crosses of double and mixed lines in
+  // threes (╒ ╓ ╔ ...).
+  constexpr char kDouble[] = "qxlllkkkmmmjjjtttuuuwwwvvvnnn";
+  if (character >= 0x2550 && character <= 0x256C) return kDouble[character - 0x2550];
+  return 0;
+}
+
+// The terminal's character for a VT100 line-drawing one; 0 when it has none.
+char InLineDrawingSet(const LineDrawingSet& lines, char letter) {
+  for (size_t i = 0; letter != 0 && i + 1 < lines.pairs.size(); i += 2) {
+    if (lines.pairs[i] == letter) return lines.pairs[i + 1];
+  }
+  return 0;
+}
+
+void LeaveLines(std::string& text) {
   Charset& set = TheCharset();
-  const auto found = set.known.find(character);
-  if (found != set.known.end()) {
-    text += found->second;
+  if (!set.in_lines) return;
+  text += set.lines.exit;
+  set.in_lines = false;
+}
+
+// One character in the terminal's set, in one cell: its byte there, a
+// line from the line-drawing set, or its ASCII stand-in.
+void AppendInCharset(std::string& text, uint32_t character) {
+  Charset& set = TheCharset();
+  uint8_t byte = 0;
+  if (UnicodeToCharset(set.set, character, byte)) {
+    LeaveLines(text);
+    text += static_cast<char>(byte);
     return;
   }
-  std::string bytes(1, AsciiStandIn(character));
-  if (!set.ascii && set.to_charset != reinterpret_cast<iconv_t>(-1)) {
-    char in[4] = {static_cast<char>(character & 0xFF), static_cast<char>((character >> 8) & 0xFF),
-                  static_cast<char>((character >> 16) & 0xFF), static_cast<char>(character >> 24)};
-    char out[8];
-    char* in_at = in;
-    char* out_at = out;
-    size_t in_left = sizeof in, out_left = sizeof out;
-    iconv(set.to_charset, nullptr, nullptr, nullptr, nullptr);
-    const size_t done = iconv(set.to_charset, &in_at, &in_left, &out_at, &out_left);
-    const auto byte = static_cast<unsigned char>(out[0]);
-    if (done != static_cast<size_t>(-1) && in_left == 0 && out_at - out == 1 && byte >= 0x20 && byte != 0x7F) {
-      bytes.assign(out, 1);
+  if (const char shown = InLineDrawingSet(set.lines, LineDrawingLetter(character)); shown != 0) {
+    if (!set.in_lines) {
+      if (!set.lines_enabled) text += set.lines.enable;
+      set.lines_enabled = true;
+      text += set.lines.enter;
+      set.in_lines = true;
     }
+    text += shown;
+    return;
   }
-  set.known.emplace(character, bytes);
-  text += bytes;
+  LeaveLines(text);
+  text += AsciiStandIn(character);
 }
 
 }  // namespace
@@ -106,19 +137,24 @@ void ChooseTerminalCharset() {
   Charset& set = TheCharset();
   if (set.chosen) return;
   set.chosen = true;
-  set.name = LocaleCodeset();
-  set.utf8 = Named(set.name, "UTF-8") || Named(set.name, "utf8");
-  set.ascii = !set.utf8 && (set.name.empty() || Named(set.name, "ANSI_X3.4-1968") || Named(set.name, "ASCII") ||
-                            Named(set.name, "US-ASCII") || Named(set.name, "646"));
-  if (!set.utf8 && !set.ascii) {
-    set.to_charset = iconv_open(set.name.c_str(), "UTF-32LE");
-    set.from_charset = iconv_open("UTF-32LE", set.name.c_str());
-  }
+  set.set = CharsetOfCodeset(LocaleCodeset().c_str());
+  if (set.set == TerminalCharset::kUtf8) return;
+  set.lines = TerminalLineDrawing();
+  // Should the program end or stop in the middle of a line, the terminal
+  // is put back to its own characters.
+  NoteCharsetBack(set.lines.exit);
+}
+
+std::string TerminalTextEnd() {
+  std::string text;
+  LeaveLines(text);
+  TheCharset().lines_enabled = false;
+  return text;
 }
 
 std::string Utf8ForTerminal(const std::string& text) {
   ChooseTerminalCharset();
-  if (TheCharset().utf8) return text;
+  if (TheCharset().set == TerminalCharset::kUtf8) return text;
   std::string out;
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -129,38 +165,32 @@ std::string Utf8ForTerminal(const std::string& text) {
       character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
     if (character < 0x20) {
+      LeaveLines(out);
       out += static_cast<char>(character);  // line ends
     } else {
       AppendInCharset(out, character);
     }
     i += length;
   }
-  return out;
+  return out + TerminalTextEnd();
 }
 
 std::string TerminalBytesToUtf8(const char* bytes, size_t count) {
-  Charset& set = TheCharset();
-  if (set.from_charset == reinterpret_cast<iconv_t>(-1)) return std::string(bytes, count);
+  const TerminalCharset set = TheCharset().set;
+  if (set == TerminalCharset::kUtf8 || set == TerminalCharset::kAscii) return std::string(bytes, count);
   std::string text;
   for (size_t i = 0; i < count; ++i) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+    const auto byte = static_cast<uint8_t>(bytes[i]);
+    if (byte < 0x80) {
       text += bytes[i];
-      continue;
+    } else if (const uint32_t character = CharsetToUnicode(set, byte); character != 0) {
+      AppendUtf8(text, character);
     }
-    // One byte is one character in the sets that get here; a byte that is
-    // none (or starts a longer one) is dropped.
-    char in = bytes[i];
-    unsigned char out[4];
-    char* in_at = &in;
-    char* out_at = reinterpret_cast<char*>(out);
-    size_t in_left = 1, out_left = sizeof out;
-    iconv(set.from_charset, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(set.from_charset, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1) || out_left != 0) {
-      continue;
-    }
-    AppendUtf8(text, static_cast<uint32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24));
+    // A byte that shows no character (a C1 control) is dropped.
   }
   return text;
 }
 
-AppendCharacter TerminalAppend() { return TheCharset().utf8 ? AppendUtf8 : AppendInCharset; }
+AppendCharacter TerminalAppend() {
+  return TheCharset().set == TerminalCharset::kUtf8 ? AppendUtf8 : AppendInCharset;
+}

@@ -148,4 +148,35 @@ TEST_F(Terminal, TerminalIsRestoredWhenTheTranscriptsReaderIsGone) {
   EXPECT_EQ(ReadAll(dir_ + "/err"), "");
 }
 
+// Where the locale's character set has no lines (the C locale, Latin-1;
+// neither installed here need be), the frame is drawn with the terminal's
+// line-drawing set, double lines as single ones, as curses programs draw.
+TEST_F(Terminal, FramesUseTheLineDrawingSetWhereTheCharsetHasNoLines) {
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=fr_FR.ISO-8859-1 COUNTRY=001"}) {
+    SCOPED_TRACE(locale);
+    TmuxPane pane(std::string(": > QUILLO.CFG; ") + locale + " " QUILLO_BINARY " CALENDAR; echo rc=$? quit");
+    ASSERT_TRUE(pane.Started());
+    ASSERT_TRUE(pane.WaitFor("Calendar")) << pane.Capture();
+    usleep(200000);
+    const std::vector<std::string> lines = pane.ScreenAsShown();
+    ASSERT_GT(lines.size(), 18u);
+    EXPECT_NE(lines[8].find("\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500Quillo Calendar"
+                            "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510"),
+              std::string::npos)
+        << lines[8];
+    EXPECT_NE(lines[9].find("\u2502"), std::string::npos) << lines[9];
+    EXPECT_NE(lines[18].find("\u2514\u2500"), std::string::npos) << lines[18];
+    pane.SendKeys("Escape");
+    ASSERT_TRUE(pane.WaitFor("rc=100")) << pane.Capture();
+    // The shell's text is its own characters again (q, u and t are lines
+    // in the line-drawing set).
+    const std::vector<std::string> after = pane.ScreenAsShown();
+    for (const std::string& line : after) {
+      if (line.find("rc=") != std::string::npos) {
+        EXPECT_EQ(line, "rc=100 quit");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -113,7 +113,8 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
   s.notice_shown = false;
   TerminalPicture& picture = s.picture();
   const std::string frame = RenderFrame(picture, s.cells, cursor_column, cursor_row, cursor_visible, s.code_page,
-                                        Monochrome(), columns, rows, TerminalAppend());
+                                        Monochrome(), columns, rows, TerminalAppend()) +
+                            TerminalTextEnd();
   if (frame.empty()) return;
   WriteToTerminal(frame);
   NoteTerminalDrawn(CursorTo(picture.cursor_column, picture.cursor_row), CursorBelowPicture(picture));
