@@ -681,7 +681,7 @@ TEST(Signals, KillingTheWatcherNeverChangesTheRunsResult) {
   const std::vector<std::string> clock = FrozenClockEnv(kFrozenAt);
   if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
   std::string screen;
-  while (screen.size() < 8000000) screen += "\x1b[1;33m Row ~~ at `` of the board\r\n";
+  while (screen.size() < 16000000) screen += "\x1b[1;33m Row ~~ at `` of the board\r\n";
   const std::string dir = MakeTempDir();
   const std::string output = MakeTempDir() + "/out";
   WriteFile(dir + "/QUILLO.CFG", "");
@@ -710,21 +710,23 @@ TEST(Signals, KillingTheWatcherNeverChangesTheRunsResult) {
     GTEST_SKIP() << "cannot make a mount namespace here";
   }
   pid_t watcher = -1;
-  for (int wait = 0; watcher < 0 && wait < 20000; ++wait) {
+  int status = 0;
+  bool ended = false;
+  for (int wait = 0; watcher < 0 && !ended && wait < 20000; ++wait) {
     const std::vector<pid_t> children = ChildrenOf(run);
     if (!children.empty() && kill(run, SIGSTOP) == 0) {
       watcher = children.front();
     } else {
+      ended = waitpid(run, &status, WNOHANG) == run;
       usleep(1000);
     }
   }
-  int status = 0;
   if (watcher > 0) {
     waitpid(run, &status, WUNTRACED);
     EXPECT_EQ(kill(watcher, SIGKILL), 0) << strerror(errno);
     kill(run, SIGCONT);
   }
-  waitpid(run, &status, 0);
+  if (!ended) waitpid(run, &status, 0);
   // A sanitizer's runtime needs /proc to start.
   if (watcher < 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     GTEST_SKIP() << "this build of the program does not start without /proc: status " << status;
