@@ -12,8 +12,11 @@
 #include "text/text_helpers.h"
 #include "toolkit/entry_fields.h"
 
+uint8_t ActiveCountry = 0;
+
 namespace {
 
+// What every row must hold.
 constexpr bool DosCodesDiffer() {
   for (int i = 0; i < kCountryCount; ++i) {
     for (int j = i + 1; j < kCountryCount; ++j) {
@@ -40,12 +43,6 @@ constexpr bool CodePagesKnown() {
   return true;
 }
 static_assert(CodePagesKnown(), "the screen knows code pages 437 and 866");
-
-}  // namespace
-
-uint8_t ActiveCountry = 0;
-
-namespace {
 
 // Each language's names in one text of fields of equal width, the names
 // filled up with spaces: days from Sunday, months from January.

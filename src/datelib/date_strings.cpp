@@ -150,6 +150,8 @@ void DateToStandard(ShortString& date) {
 
   // Which typed field is the month, the day and the year, by FieldOrder.
   static constexpr int kOrders[3][3] = {{0, 1, 2}, {1, 2, 0}, {1, 0, 2}};
+  static_assert(static_cast<int>(FieldOrder::kMonthDayYear) == 0 && static_cast<int>(FieldOrder::kYearMonthDay) == 1 &&
+                static_cast<int>(FieldOrder::kDayMonthYear) == 2);
   const int* order = kOrders[static_cast<int>(DateFormatRow().Order)];
   uint8_t standard[3 * kFieldWidth + 2];
   int count = 0;
