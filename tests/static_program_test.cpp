@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,8 +96,10 @@ TEST(StaticProgram, TheDynamicProgramIsStartedByTheLoader) {
 
 // A root of its own that holds the program and nothing else a C library
 // could load at run time: no gconv modules, no NSS modules, no locale
-// archive, no terminal database, no /etc/passwd. The static program must
-// start there and answer, and draw the calendar, exactly as it does here.
+// archive, no /etc/passwd; only the terminal database's entry of the
+// terminal used, which is the program's own business. The static program
+// must start there and answer, and draw the calendar, exactly as it does
+// here.
 class BareRoot : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,13 +113,20 @@ class BareRoot : public ::testing::Test {
     // The program needs /dev/null only for a closed standard stream; where
     // a device cannot be made (a user namespace) the root goes without.
     mknod((root_ + "/dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3));
+    for (const char* entry : {"/lib/terminfo/x/xterm", "/usr/share/terminfo/x/xterm"}) {
+      if (!PathExists(entry)) continue;
+      ASSERT_EQ(std::system(("mkdir -p '" + root_ + "/usr/share/terminfo/x' && cp '" + entry + "' '" + root_ +
+                             "/usr/share/terminfo/x/'").c_str()),
+                0);
+      break;
+    }
     const std::string problem = RootProblem();
     if (!problem.empty()) GTEST_SKIP() << "no root of its own can be made here: " << problem;
   }
 
   // The environment of a run; `home` is QUILLO_HOME, none when empty.
-  static std::vector<std::string> Env(const std::string& home) {
-    std::vector<std::string> env = {"PATH=/bin", "LANG=C.UTF-8", "TERM=xterm", "FAKETIME=1996-01-22 14:05:09"};
+  static std::vector<std::string> Env(const std::string& home, const std::string& lang = "C.UTF-8") {
+    std::vector<std::string> env = {"PATH=/bin", "LANG=" + lang, "TERM=xterm", "FAKETIME=1996-01-22 14:05:09"};
     if (!home.empty()) env.push_back("QUILLO_HOME=" + home);
     return env;
   }
@@ -200,9 +210,9 @@ class BareRoot : public ::testing::Test {
 
   // What the calendar draws on an 80 x 25 terminal until it waits for keys,
   // and after ESC closes it.
-  std::string Calendar(bool bare) {
+  std::string Calendar(bool bare, const std::string& lang) {
     int master = -1, unused = -1;
-    const pid_t pid = Start(bare, {"CALENDAR"}, Env(bare ? "/q" : here_), true, master, unused);
+    const pid_t pid = Start(bare, {"CALENDAR"}, Env(bare ? "/q" : here_, lang), true, master, unused);
     if (pid < 0) {
       ADD_FAILURE() << start_problem_;
       return std::string();
@@ -306,11 +316,15 @@ TEST_F(BareRoot, WithoutAHomeThereIsNoLocation) {
   }
 }
 
+// In UTF-8 and in the single-byte sets, which come from the program's own
+// tables (a locale that is not installed still names its codeset).
 TEST_F(BareRoot, DrawsTheCalendarAsOnThisSystem) {
-  const std::string here = Calendar(false);
-  const std::string bare = Calendar(true);
-  EXPECT_NE(here.find("January"), std::string::npos) << here;
-  EXPECT_EQ(bare, here);
+  for (const char* lang : {"C.UTF-8", "fr_FR.ISO-8859-1", "ru_RU.KOI8-R"}) {
+    const std::string here = Calendar(false, lang);
+    const std::string bare = Calendar(true, lang);
+    EXPECT_NE(here.find("1996"), std::string::npos) << lang << ": " << here;
+    EXPECT_EQ(bare, here) << lang;
+  }
 }
 
 }  // namespace
