@@ -101,6 +101,13 @@ TEST(ShellIntegration, DatevarTimevarAndDtLeaveTheirVariables) {
     const ShellRun run =
         RunShell(shell, "quillo DT > \"$DIR/out\"\ngrep -c 'Env Var set' \"$DIR/out\"\nprintenv CDATE CTIME\n");
     EXPECT_EQ(run.result.out, "2\n01/22/96\n02:05 pm\n") << shell << run.result.err;
+    // None of the function's own variables is left behind, whichever way
+    // a call went.
+    const ShellRun left = RunShell(shell,
+                                   "quillo DT; quillo ' timevar '; quillo SHOWDATE; quillo FOO; readonly CDATE\n"
+                                   "quillo DATEVAR; set | grep '^__q_' || echo none\n");
+    EXPECT_EQ(left.result.out.substr(left.result.out.rfind('\n', left.result.out.size() - 2) + 1), "none\n")
+        << shell << left.result.out;
   }
 }
 
