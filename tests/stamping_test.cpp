@@ -426,7 +426,11 @@ constexpr uid_t kNobody = 65534;
 // (seen through /proc): the moment after which another user's moves must
 // no longer change where the run writes. Gives the stopped run's pid, or
 // -1 when the run ended or never opened the file within 20 s.
-pid_t StopOnceOpen(const std::string& dir, const std::vector<std::string>& args, const std::string& path) {
+pid_t StopOnceOpen(const std::string& dir, const std::vector<std::string>& args, const std::string& file) {
+  char* real = realpath(file.c_str(), nullptr);  // as /proc shows it
+  if (real == nullptr) return -1;
+  const std::string path = real;
+  std::free(real);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
