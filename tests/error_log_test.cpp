@@ -137,6 +137,9 @@ TEST(ErrorLog, TheLogIsAppendedThroughALinkOnlyWhenTheLinkIsTheRunnersOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // qemu-user opens "/" as its library root (-L), so a walk that
+    // starts again from the root cannot be followed under it.
+    if (RunsUnderEmulator() && c.links[0].second[0] == '/') continue;
     const std::string dir = MakeTempDir();
     WriteFile(dir + "/QUILLO.CFG", "");
     mkdir((dir + "/vault").c_str(), 0700);

@@ -247,7 +247,11 @@ TEST(ShellIntegration, RefusesLoudlyWhatItCannotServe) {
                                     kMonday, {"FAKE_DIR=" + dir});
       EXPECT_EQ(run.result.out, "rc=" + std::to_string(status == 0 ? 2 : status) + " date=<unset> time=<unset>\n")
           << shell;
-      EXPECT_EQ(run.result.err.find("quillo.sh: "), status == 0 ? 0 : std::string::npos) << shell << run.result.err;
+      // The message is a line of its own (an emulator's loader may write
+      // a line of its own before it).
+      const std::string& err = run.result.err;
+      const bool said = err.rfind("quillo.sh: ", 0) == 0 || err.find("\nquillo.sh: ") != std::string::npos;
+      EXPECT_EQ(said, status == 0) << shell << err;
     }
   }
   const ShellRun full = RunShell("/bin/sh", "exec 3>/dev/full\nQUILLO_SHELL_FD=3 \"$QUILLO_BIN\" DATEVAR >/dev/null\n");
