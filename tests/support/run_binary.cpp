@@ -66,6 +66,19 @@ bool PathExists(const std::string& path) {
 
 bool RunsUnderEmulator() { return build_setup::kLauncher[0] != nullptr; }
 
+const std::string& TestedProgram() {
+  static const std::string program = [] {
+    const char* other = std::getenv("QUILLO_TEST_PROGRAM");
+    return other != nullptr && other[0] != '\0' ? std::string(other) : std::string(QUILLO_BINARY);
+  }();
+  return program;
+}
+
+bool TestsWindowsProgram() {
+  const char* host = std::getenv("QUILLO_TEST_PROGRAM_HOST");
+  return host != nullptr && std::string(host) == "windows";
+}
+
 namespace {
 
 // True when `path` is a program for the machine the built one is for (its
@@ -214,9 +227,18 @@ RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, co
 
 namespace {
 
+std::string WithoutCarriageReturns(const std::string& text) {
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
 RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>& clock_env) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;
-  std::string binary = options.binary.empty() ? QUILLO_BINARY : options.binary;
+  std::string binary = options.binary.empty() ? TestedProgram() : options.binary;
   // A binary the test placed itself is where the test wants it (and
   // reachable, when the test runs it as another user).
   if (as_nobody && options.binary.empty()) binary = ReachableCopy(binary);
@@ -277,6 +299,11 @@ RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>
   lseek(err_fd, 0, SEEK_SET);
   result.out = DrainFd(out_fd);
   result.err = DrainFd(err_fd);
+  // The Windows program ends its lines in CR LF; the tests read LF.
+  if (options.binary.empty() && TestsWindowsProgram()) {
+    result.out = WithoutCarriageReturns(result.out);
+    result.err = WithoutCarriageReturns(result.err);
+  }
   close(out_fd);
   close(err_fd);
   unlink(out_path);
@@ -301,7 +328,7 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
 
 void ExecQuillo(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env) {
   if (chdir(dir.c_str()) != 0) _exit(126);
-  std::vector<std::string> words = {QUILLO_BINARY};
+  std::vector<std::string> words = {TestedProgram()};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "QUILLO_HOME=" + dir};
   environment.insert(environment.end(), env.begin(), env.end());

@@ -38,6 +38,14 @@ constexpr char kTestMoment[] = "1996-01-22 14:05:09";
 RunResult RunIn(const std::string& dir, const std::vector<std::string>& args, const std::string& when = kTestMoment,
                 bool unprivileged = false);
 
+// The program RunQuillo and ExecQuillo start: the built one, or the one
+// that QUILLO_TEST_PROGRAM names, which takes the same words (a launcher:
+// scripts/test-windows runs the suite against quillo.exe under wine).
+const std::string& TestedProgram();
+// True when that program is the Windows one (QUILLO_TEST_PROGRAM_HOST is
+// "windows"): its CR LF line ends reach the tests as LF.
+bool TestsWindowsProgram();
+
 // The environment that freezes the clock of a program started with it at
 // `when` ("1996-01-22 14:05:09"): the clock library of the build's own
 // architecture preloaded, with the sanitizer runtime told that this is

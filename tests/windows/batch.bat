@@ -112,6 +112,16 @@ COPY FD.LOG FD.022 > NUL
 QUILLO DOYNAME FD.LOG > NUL
 CALL EL DOYNAME
 IF EXIST FD.LOG ECHO FD.LOG is still there>> OUT\R.TXT
+REM DATENAME: a path with "/" that names an existing file is that file,
+REM with no prefix; otherwise the prefix ends at the first "/".
+MD LOGS
+COPY FD.LOG LOGS\DAILY.LOG > NUL
+QUILLO DATENAME LOGS/DAILY.LOG > NUL
+CALL EL DATENAMEPATH
+IF EXIST LOGS\012296.LOG ECHO DATENAME LOGS/DAILY.LOG gives LOGS\012296.LOG>> OUT\R.TXT
+QUILLO DATENAME RA/RA.LOG > NUL
+CALL EL DATENAMEPREFIX
+IF EXIST RA012296.LOG ECHO DATENAME RA/RA.LOG gives RA012296.LOG>> OUT\R.TXT
 REM A message after the alert tone also goes to standard error when the
 REM screen is not seen, and a typed name is shown upper-cased.
 QUILLO TEXT missing.txt > NUL 2> OUT\MISS.TXT
