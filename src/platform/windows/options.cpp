@@ -52,7 +52,7 @@ int AnswerOption(const std::vector<std::string>& words) {
   if (ok) return 0;
   const DWORD error = GetLastError();
   // A reader that has gone is not worth a message.
-  if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE) {
+  if (!ReaderGone(error)) {
     WriteErrorLine("quillo: cannot write standard output: " + SystemMessage(error));
   }
   return kWriteError;

@@ -209,7 +209,7 @@ bool FinishScreen() {
   for (const std::string& row : s.Transcript()) text += row + "\r\n";
   const DWORD failure = WriteAllToStdout(text);
   // A reader that has gone (a closed pipe) is no failure.
-  if (failure == 0 || failure == ERROR_NO_DATA || failure == ERROR_BROKEN_PIPE) return true;
+  if (failure == 0 || ReaderGone(failure)) return true;
   WriteErrorLine("quillo: cannot write to standard output: " + SystemMessage(failure));
   return false;
 }

@@ -15,6 +15,9 @@ std::string Utf8(const std::wstring& wide);
 bool EnvValue(const char* name, std::string& value);
 // The system's words for a Win32 error code, on one line.
 std::string SystemMessage(DWORD error);
+// True for the error of a write to a pipe whose reader has gone (232,
+// 109; 233 under wine): no failure worth a message.
+bool ReaderGone(DWORD error);
 // One line on standard error (its line end added), control characters
 // shown as '?' (error_line.cpp).
 void WriteErrorLine(const std::string& line);
