@@ -3,6 +3,7 @@
 // which file, what the system said, and how to move Location.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/windows/windows_internal.h"
 
@@ -16,6 +17,9 @@ struct FileFailure {
 
 FileFailure last_failure;
 std::map<int16_t, std::string> open_files;
+// Lines for people about files the run changed, written below the
+// finished screen.
+std::vector<std::string> file_notes;
 
 constexpr char kLocationHint[] = " (set QUILLO_HOME to a directory you can write)";
 
@@ -42,4 +46,13 @@ void ReportFileFailure() {
   line += ": " + SystemMessage(last_failure.error);
   if (ConcernsLocation(last_failure.path)) line += kLocationHint;
   WriteErrorLine(line);
+}
+
+void NoteSplitLinks(const std::string& path) {
+  file_notes.push_back("quillo: " + path + " was split from its other hard links, which keep the old text");
+}
+
+void ReportFileNotes() {
+  for (const std::string& line : file_notes) WriteErrorLine(line);
+  file_notes.clear();
 }

@@ -29,7 +29,8 @@ struct RewriteRecord {
   std::string target;     // the file that takes the new text
   std::string temporary;  // the new file while it is written
   FileHandle handle = kNoFile;
-  bool patching = false;  // fields are written in place: endings wait
+  bool patching = false;     // fields are written in place: endings wait
+  bool splits_links = false;  // the target has other hard links, which keep the old text
 };
 
 }  // namespace host
@@ -39,6 +40,7 @@ namespace {
 using host::RewriteRecord;
 
 constexpr int kNameTries = 100;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The new file and the in-place pass go.
 void Discard(RewriteRecord& r) {
@@ -255,7 +257,14 @@ int PutInPlace(RewriteRecord& r) {
   }
   r.temporary.clear();
   Discard(r);
+  if (r.splits_links) NoteSplitLinks(r.target);
   return 0;
+}
+
+// True when the file has names besides this one (hard links).
+bool HasOtherLinks(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
 }
 
 // A file that cannot be rewritten is refused before anything changes.
@@ -299,9 +308,12 @@ int BeginRewrite(Rewrite& rewrite) {
     return Failed("open", path, error);
   }
   const std::string target = FinalPath(file, path);
+  const bool splits_links = HasOtherLinks(file);
   const int error = Adopt(file, path, rewrite.old_file);
   if (error != 0) return error;
-  StartRecord(rewrite).target = target;
+  RewriteRecord& r = StartRecord(rewrite);
+  r.target = target;
+  r.splits_links = splits_links;
   rewrite.in_place = true;
   return 0;
 }
@@ -363,14 +375,23 @@ int CreateReplacement(Rewrite& rewrite) {
   rewrite.new_file = kNoFile;
   NoteFileOperation();
   const std::string path = StdText(DiskName(rewrite.name));
+  bool splits_links = false;
   if (GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
     if (const int refused = Refusal("replace", path)) return refused;
+    // The name itself is replaced, a link never followed.
+    const HANDLE old = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (old != INVALID_HANDLE_VALUE) {
+      splits_links = HasOtherLinks(old);
+      CloseHandle(old);
+    }
   } else {
     std::string dir;
     if (const DWORD error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
   }
   RewriteRecord& r = StartRecord(rewrite);
   r.target = path;
+  r.splits_links = splits_links;
   const int error = MakeNewFile(r);
   if (error != 0) {
     EndRewrite(rewrite);

@@ -65,6 +65,7 @@ void WindowsEnd(int32_t code, const std::string& error_line) {
   // A change to the shell's block that could not be written back is lost:
   // the run then fails as a disk write error, whatever it said.
   if (!WindowsFinish()) code = kWriteError;
+  ReportFileNotes();
   if (!error_line.empty()) {
     WriteErrorLine(error_line);
     ReportFileFailure();

@@ -78,6 +78,11 @@ void NoteHandleFailure(const char* verb, int16_t handle, DWORD error);
 void NoteFileOpened(int16_t handle, const std::string& path);
 void NoteFileClosed(int16_t handle);
 void ReportFileFailure();
+// The file `path`, which had other hard links, now has a new text of its
+// own: the run says so below the finished screen (ReportFileNotes), so
+// that the other names' old text is no surprise.
+void NoteSplitLinks(const std::string& path);
+void ReportFileNotes();
 
 // Memory (memory.cpp).
 void StartMemoryImage();
