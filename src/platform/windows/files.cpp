@@ -102,14 +102,23 @@ void Forget(host::FileHandle handle) {
 }
 
 // Only a file on disk is a DOS file: no directory, console, pipe or device.
+// A file another program has open without sharing for a moment (a virus
+// scanner looking at a new file, a run of ours creating the log) is
+// waited for, up to a second of real time, before the open is refused.
 int OpenPath(const std::string& path, DWORD access, DWORD share, DWORD disposition, const char* verb,
              host::FileHandle& handle) {
+  constexpr int kSharingTries = 40;
+  constexpr DWORD kSharingWaitMs = 25;
   if (disposition == CREATE_NEW || disposition == CREATE_ALWAYS) {
     std::string dir;
     if (const DWORD error = MakeLocationFor(path, dir)) return Failed("create directory", dir, error);
   }
-  const HANDLE file = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int tries = 1;; ++tries) {
+    file = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || tries == kSharingTries) break;
+    Sleep(kSharingWaitMs);
+  }
   if (file == INVALID_HANDLE_VALUE) return Failed(verb, path, GetLastError());
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
@@ -201,10 +210,12 @@ int OpenAppend(const ShortString& name, FileHandle& handle) {
                   OPEN_EXISTING, "open", handle);
 }
 
+// Others may write the new file too, as on the other hosts: runs that log
+// at once append to the log one of them is just creating.
 int Create(const ShortString& name, FileHandle& handle, bool exclusive) {
   NoteFileOperation();
-  return OpenPath(HostPath(name), GENERIC_WRITE, FILE_SHARE_READ, exclusive ? CREATE_NEW : CREATE_ALWAYS, "create",
-                  handle);
+  return OpenPath(HostPath(name), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  exclusive ? CREATE_NEW : CREATE_ALWAYS, "create", handle);
 }
 
 int Read(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
