@@ -21,9 +21,13 @@
 #include <vector>
 
 #include "support/build_setup.h"
+#include "support/pty_run.h"
 #include "support/run_binary.h"
 
 namespace {
+
+// How long the calendar may take to draw in a root of its own.
+constexpr std::chrono::seconds kDrawWait(10);
 
 // What the program headers and the dynamic section of an ELF64 file say.
 struct Linking {
@@ -218,9 +222,10 @@ class BareRoot : public ::testing::Test {
       return std::string();
     }
     std::string drawn;
-    EXPECT_TRUE(ReadFor(master, drawn, "\x1b[?1000h")) << "the calendar waits with the mouse on:\n" << drawn;
+    EXPECT_TRUE(ReadUntil(master, drawn, "\x1b[?1000h", 0, kDrawWait))
+        << "the calendar waits with the mouse on:\n" << drawn;
     EXPECT_EQ(write(master, "\x1b", 1), 1);
-    ReadFor(master, drawn, "\x01never\x01");
+    ReadUntil(master, drawn, "\x01never\x01", 0, kDrawWait);
     int status = 0;
     waitpid(pid, &status, 0);
     close(master);
@@ -267,21 +272,6 @@ class BareRoot : public ::testing::Test {
     }
     close(fd);
     return text;
-  }
-
-  // Reads the pty until `text` appears or ten seconds pass.
-  static bool ReadFor(int master, std::string& output, const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output.find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      pollfd p{master, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
   }
 
   std::string start_problem_;

@@ -46,10 +46,11 @@ inline pid_t StartOnPty(const std::vector<std::string>& args, const std::string&
   return pid;
 }
 
-// Reads the pty until `text` appears after `from` (true) or about five
-// seconds pass.
-inline bool ReadUntil(int master, std::string& output, const std::string& text, size_t from = 0) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Reads the pty until `text` appears after `from` (true) or `wait`
+// passes.
+inline bool ReadUntil(int master, std::string& output, const std::string& text, size_t from = 0,
+                      std::chrono::seconds wait = std::chrono::seconds(5)) {
+  const auto end = std::chrono::steady_clock::now() + wait;
   while (output.find(text, from) == std::string::npos) {
     if (std::chrono::steady_clock::now() > end) return false;
     pollfd p{master, POLLIN, 0};
