@@ -1,8 +1,10 @@
 // The stamping copy loop on in-memory files of any bytes, read and written
 // in blocks of any size: it never ends the program for a file that reads
 // and writes without error, a text without markers or Ctrl-Z is copied
-// unchanged, and where every field keeps its length, patching the old
-// text in place gives exactly the bytes of the copy.
+// unchanged, a copy that leaves stretches to the system's copy (which may
+// stop part-way) gives the bytes of the copy through the write block, and
+// where every field keeps its length, patching the old text in place
+// gives exactly the bytes of the copy.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@ struct MemoryFiles {
   size_t read_at;
   uint32_t largest_read;  // the most bytes one read hands back (at least 1)
   std::string new_text;
+  size_t copy_room = 0;  // the bytes the system's copy appends before it stops
 };
 
 int Read(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
@@ -57,6 +60,17 @@ int WriteFields(void* context, const host::FieldPlace* places, uint32_t count, c
   return 0;
 }
 
+uint64_t CopyOld(void* context, uint64_t offset, uint64_t count) {
+  auto& files = *static_cast<MemoryFiles*>(context);
+  if (offset > files.old_text.size()) std::abort();  // only bytes the old file has
+  size_t n = files.old_text.size() - offset;
+  if (n > count) n = count;
+  if (n > files.copy_room) n = files.copy_room;
+  files.new_text.append(files.old_text, offset, n);
+  files.copy_room -= n;
+  return n;
+}
+
 ShortString DateText() { return "01/22/96"; }
 ShortString TimeText() { return "02:05 pm"; }
 
@@ -69,16 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const uint32_t largest_read = how < 16 ? 1 + how * 37u : 0xFFFFFFFFu;
   MemoryFiles files{text, 0, largest_read, {}};
-  const StampStreams streams{&files, Read, Write, Seek, WriteAt, WriteFields};
+  const StampStreams streams{&files, Read, Write, Seek, WriteAt, WriteFields, nullptr};
   const StampMarks marks{date_char, time_char, (how & 1) != 0, DateText, TimeText};
   if (EndsProgram([&] { CopyStampedText(streams, marks); })) std::abort();
+
+  // Every stretch worth the system's copy, however short, and a copy that
+  // stops after a number of bytes the input picks.
+  MemoryFiles copying{text, 0, largest_read, {}, how < 128 ? size_t{how} * 97 : ~size_t{0}};
+  const StampStreams system_copy{&copying, Read, Write, Seek, WriteAt, WriteFields, CopyOld};
+  StampSystemCopyMin = 1 + how % 5;
+  const bool copy_ended = EndsProgram([&] { CopyStampedText(system_copy, marks); });
+  StampSystemCopyMin = kStampSystemCopyMin;
+  if (copy_ended || copying.new_text != files.new_text) std::abort();
 
   const bool plain = std::memchr(data, date_char, size) == nullptr &&
                      std::memchr(data, time_char, size) == nullptr && std::memchr(data, 0x1A, size) == nullptr;
   if (plain && files.new_text != text) std::abort();
 
   MemoryFiles patched{text, 0, largest_read, {}};
-  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt, WriteFields};
+  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt, WriteFields, nullptr};
   bool same_length = false;
   bool changes = false;
   if (EndsProgram([&] { same_length = StampKeepsLength(in_place, marks, changes); })) std::abort();

@@ -56,6 +56,12 @@ struct Rewrite {
   FileHandle new_file;    // after CreateNewText
   bool in_place;          // old_file may be written in place (WriteAt)
   RewriteRecord* record = nullptr;
+  // Set by CreateNewText on a host that can copy between its files inside
+  // the system: appends up to `count` bytes of the old file from byte
+  // `offset` (to its end, at most) to the new text and gives how many it
+  // appended; fewer where the system would not, the rest then goes by
+  // Read and WriteNewText. The old file's position stays. Null elsewhere.
+  uint64_t (*copy_old)(Rewrite& rewrite, uint64_t offset, uint64_t count) = nullptr;
 };
 // Whether a rewrite of this host may ever be in place. The DOS host never
 // patches in place, and its program then leaves that way out altogether.

@@ -43,6 +43,11 @@ int WriteOldFields(void* context, const host::FieldPlace* places, uint32_t count
   return host::WriteFieldsAt(*static_cast<host::Rewrite*>(context), places, count, texts, lengths);
 }
 
+uint64_t CopyOld(void* context, uint64_t offset, uint64_t count) {
+  auto& rewrite = *static_cast<host::Rewrite*>(context);
+  return rewrite.copy_old(rewrite, offset, count);
+}
+
 ShortString DateReplacement() { return DateToday(); }
 ShortString TimeReplacement() { return DropSeconds(TimeAmPm(TimeNow())); }
 
@@ -78,7 +83,7 @@ void StampFile(const ShortString& name) {
 
   host::Rewrite rewrite{disk_name, TemporaryName(disk_name), host::kNoFile, host::kNoFile, false};
   CheckIo(host::BeginRewrite(rewrite), kPlaceStampBegin);
-  const StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt, WriteOldFields};
+  StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt, WriteOldFields, nullptr};
   const StampMarks marks{Settings.DateChar, Settings.TimeChar, Arguments.NoMarks, DateReplacement, TimeReplacement};
   // Where every field keeps its length the changed bytes are written in
   // place: the file keeps its inode, links and attributes, and is read
@@ -94,6 +99,8 @@ void StampFile(const ShortString& name) {
     CheckIo(host::FinishInPlace(rewrite), kPlaceStampCloseOld);
   } else {
     CheckIo(host::CreateNewText(rewrite), kPlaceStampCreate);
+    // Long unchanged stretches are copied by the system where it can.
+    if (kStampSystemCopy && rewrite.copy_old != nullptr) streams.copy_old = CopyOld;
     CopyStampedText(streams, marks);
     CheckIo(host::FinishRewrite(rewrite), kPlaceStampCloseNew);
   }

@@ -72,6 +72,8 @@ using FieldLength = std::conditional_t<(UINTPTR_MAX > 0xFFFFFFFFu), uint64_t, ui
 #endif
 constexpr bool kInPlace = QUILLO_STAMP_IN_PLACE;
 
+constexpr bool kSystemCopy = kStampSystemCopy;
+
 enum class Mode : uint8_t {
   kCopy,   // the new text to the new file
   kCheck,  // tell whether every field keeps its length, keeping the places that change
@@ -86,6 +88,10 @@ struct CopyState {
   uint32_t in_len;
   uint32_t out_len;
   uint64_t written;  // bytes of the new text so far
+  // Copying: whole blocks of plain text read and not yet put, left to
+  // copy_old. They come after everything in WriteBuffer.
+  uint64_t pending_from;
+  uint64_t pending_count;
   // The replacement texts, read again for each block that has fields.
   bool date_read;
   bool time_read;
@@ -119,14 +125,64 @@ struct CopyState {
 // Whether the run copies (else it checks or patches in place).
 bool Copies(const CopyState& s) { return !kInPlace || s.mode == Mode::kCopy; }
 
-void Flush(CopyState& s) {
+void WriteOut(CopyState& s) {
   if (s.out_len == 0) return;
   CheckIo(s.streams->write(s.streams->context, WriteBuffer, s.out_len), kPlaceStampWrite);
   s.out_len = 0;
 }
 
+// Appends `count` bytes of the old file from `from` to the new text by
+// copy_old; what it leaves is read again and written through the write
+// block, and the read goes on where it was.
+void CopyOld(CopyState& s, uint64_t from, uint64_t count) {
+  WriteOut(s);
+  const uint64_t copied = s.streams->copy_old(s.streams->context, from, count);
+  if (copied >= count) return;
+  CheckIo(s.streams->seek(s.streams->context, from + copied), kPlaceStampRestart);
+  for (uint64_t left = count - copied; left > 0;) {
+    uint32_t got = 0;
+    CheckIo(s.streams->read(s.streams->context, WriteBuffer, left < kBlock ? static_cast<uint32_t>(left) : kBlock, got),
+            kPlaceStampRead);
+    // The file is shorter than when it was read: the new text would not
+    // be the old one's.
+    if (got == 0) CheckIo(kReadError, kPlaceStampRead);
+    CheckIo(s.streams->write(s.streams->context, WriteBuffer, got), kPlaceStampWrite);
+    left -= got;
+  }
+  CheckIo(s.streams->seek(s.streams->context, s.in_offset + s.in_len), kPlaceStampRestart);
+}
+
+// Puts the pending blocks, after what the write block holds.
+void PutPending(CopyState& s) {
+  const uint64_t count = s.pending_count;
+  s.pending_count = 0;
+  CopyOld(s, s.pending_from, count);
+}
+
+// Leaves the block read to copy_old when it is plain text from its first
+// byte (`from`) to its last (`stop`) and long enough to be worth a call;
+// false when the caller is to put it.
+bool PendsBlock(CopyState& s, const uint8_t* from, const uint8_t* stop) {
+  if (!kSystemCopy || from != ReadBuffer || stop != ReadBuffer + s.in_len || s.in_len < StampSystemCopyMin ||
+      !Copies(s) || s.streams->copy_old == nullptr) {
+    return false;
+  }
+  if (s.pending_count != 0 && s.pending_from + s.pending_count != s.in_offset) PutPending(s);
+  if (s.pending_count == 0) s.pending_from = s.in_offset;
+  s.pending_count += s.in_len;
+  s.written += s.in_len;
+  s.in_pos = s.in_len;
+  return true;
+}
+
+void Flush(CopyState& s) {
+  if (kSystemCopy && s.pending_count != 0) PutPending(s);
+  WriteOut(s);
+}
+
 // Adds bytes to the new text; in place only their count matters.
 void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
+  if (kSystemCopy && s.pending_count != 0 && count != 0) PutPending(s);
   s.written += count;
   if (!Copies(s)) return;
   while (count > 0) {
@@ -136,7 +192,7 @@ void Put(CopyState& s, const uint8_t* bytes, uint32_t count) {
     s.out_len += room;
     bytes += room;
     count -= room;
-    if (s.out_len == kBlock) Flush(s);
+    if (s.out_len == kBlock) WriteOut(s);
   }
 }
 
@@ -502,6 +558,21 @@ void PutReplacement(CopyState& s, const StampMarks& marks, uint8_t marker, uint6
 void PutRestFrom(CopyState& s, uint64_t from, const uint8_t* patch = nullptr, uint64_t patch_at = 0,
                  int patch_count = 0) {
   if (!Copies(s)) return;
+  // The system copies what it can of the rest, or of the stretch before
+  // the patch; then the rest is read from where it stopped (at the end of
+  // the file that read finds nothing).
+  if (kSystemCopy && s.streams->copy_old != nullptr) {
+    Flush(s);
+    if (patch_count == 0) {
+      const uint64_t copied = s.streams->copy_old(s.streams->context, from, kToTheEnd);
+      from += copied;
+      s.written += copied;
+    } else if (patch_at - from >= StampSystemCopyMin) {
+      CopyOld(s, from, patch_at - from);
+      s.written += patch_at - from;
+      from = patch_at;
+    }
+  }
   CheckIo(s.streams->seek(s.streams->context, from), kPlaceStampRestart);
   s.in_offset = from;
   s.in_pos = 0;
@@ -601,7 +672,7 @@ void CopyWithSlack(uint8_t* to, const uint8_t* from, uint32_t count) {
 void PutWithSlack(CopyState& s, const uint8_t* bytes, uint32_t count) {
   if (!Copies(s)) {
     s.written += count;
-  } else if (kBlock - s.out_len < count) {
+  } else if (kBlock - s.out_len < count || (kSystemCopy && s.pending_count != 0)) {
     Put(s, bytes, count);
   } else {
     CopyWithSlack(WriteBuffer + s.out_len, bytes, count);
@@ -716,6 +787,7 @@ void FieldsInBlock(CopyState& s, const StampMarks& marks) {
   }
   for (;;) {
     const uint8_t* const stop = stops.Next(p);
+    if (stop == end && PendsBlock(s, p, stop)) return;
     PutWithSlack(s, p, static_cast<uint32_t>(stop - p));
     p = stop;
     if (stop == end || *stop == kCtrlZ) break;
@@ -757,6 +829,7 @@ void StampText(CopyState& s, const StampMarks& marks) {
     const uint8_t* start = ReadBuffer + s.in_pos;
     const uint8_t* end = ReadBuffer + s.in_len;
     const uint8_t* stop = FindStop(start, end, marks.date_char, marks.time_char);
+    if (stop == end && PendsBlock(s, start, stop)) continue;
     Put(s, start, static_cast<uint32_t>(stop - start));
     s.in_pos = static_cast<uint32_t>(stop - ReadBuffer);
     if (stop == end) continue;
@@ -787,6 +860,7 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
   s.in_len = 0;
   s.out_len = 0;
   s.written = 0;
+  if (kSystemCopy) s.pending_count = 0;
   s.date_read = false;
   s.time_read = false;
   s.old_field_length = 0;
@@ -803,6 +877,7 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
 }  // namespace
 
 uint32_t StampPlaceRoom = kStampPlaceBytes;
+uint32_t StampSystemCopyMin = kStampSystemCopyMin;
 
 namespace {
 

@@ -27,7 +27,30 @@ struct StampStreams {
   // `place.Offset()`.
   int (*write_fields)(void* context, const host::FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
                       const uint16_t lengths[2]);
+  // Optional (null where the host has none): appends up to `count` bytes
+  // of the old file from byte `offset` (up to its end for kToTheEnd) to the
+  // new text without passing them through the program's memory, and
+  // gives how many it appended. Fewer, or 0, where the system would not
+  // copy them; the rest then goes by read and write. The old file's read
+  // position stays where it was.
+  uint64_t (*copy_old)(void* context, uint64_t offset, uint64_t count);
 };
+constexpr uint64_t kToTheEnd = ~uint64_t{0};
+
+// Whether copying uses copy_old at all. The DOS host has no such copy,
+// and its program leaves the code out (QUILLO_STAMP_SYSTEM_COPY=0).
+#ifndef QUILLO_STAMP_SYSTEM_COPY
+#define QUILLO_STAMP_SYSTEM_COPY 1
+#endif
+constexpr bool kStampSystemCopy = QUILLO_STAMP_SYSTEM_COPY;
+
+// The shortest stretch of unchanged text (and the shortest block read) that
+// copying leaves to copy_old: one system call costs as much as copying a
+// few kilobytes through the write block, and a dense screen's stretches
+// between fields are a few dozen bytes.
+constexpr uint32_t kStampSystemCopyMin = 65536;
+// The one copying uses: a test lowers it to take that way with small files.
+extern uint32_t StampSystemCopyMin;
 
 // How many bytes the in-place check keeps the places of the fields that
 // change in, so that the file is read only once: each place as its

@@ -4,15 +4,24 @@
 // failing read or write (a full disk).
 #include "stamping/stamp_copy.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/posix/posix_host.h"
+#include "platform/posix/test_controls.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,6 +37,10 @@ struct FakeFiles {
   int seeks = 0;
   std::vector<std::pair<uint64_t, size_t>> writes_at;  // in place: where, how many bytes
   int field_batches = 0;
+  // The system's copy (copy_old): it appends at most `copy_room` bytes in
+  // all, then no more, as a file system that stops part-way.
+  size_t copy_room = std::string::npos;
+  size_t copied = 0;
 };
 
 int FakeRead(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
@@ -55,6 +68,19 @@ int FakeSeek(void* context, uint64_t offset) {
   f->read_pos = offset;
   ++f->seeks;
   return 0;
+}
+
+// Copies within the old text's bounds, never moving the read position;
+// stops where copy_room or the disk's room ends.
+uint64_t FakeCopyOld(void* context, uint64_t offset, uint64_t count) {
+  auto* f = static_cast<FakeFiles*>(context);
+  size_t n = offset < f->old_text.size() ? f->old_text.size() - offset : 0;
+  if (count < n) n = count;
+  if (f->copy_room != std::string::npos) n = std::min(n, f->copy_room - std::min(f->copy_room, f->copied));
+  if (f->room != std::string::npos) n = std::min(n, f->room - f->new_text.size());
+  f->new_text.append(f->old_text, offset < f->old_text.size() ? offset : 0, n);
+  f->copied += n;
+  return n;
 }
 
 // Writing in place changes the old text itself.
@@ -92,8 +118,9 @@ StampMarks Marks(uint8_t date_char = '~', uint8_t time_char = '`', bool no_marks
   return StampMarks{date_char, time_char, no_marks, CountedDate, FixedTime};
 }
 
-std::string Stamp(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields};
+std::string Stamp(FakeFiles& files, const StampMarks& marks, bool system_copy = false) {
+  const StampStreams streams{&files,       FakeRead,        FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields,
+                             system_copy ? FakeCopyOld : nullptr};
   CopyStampedText(streams, marks);
   return files.new_text;
 }
@@ -133,7 +160,7 @@ bool InPlaceExpected(const std::string& text, const StampMarks& marks) {
 // The in-place path: false when some field changes its length (and then
 // nothing may have been written); else the old text patched.
 bool StampInPlace(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields};
+  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields, nullptr};
   bool changes = true;
   const std::string before = files.old_text;
   if (!StampKeepsLength(streams, marks, changes)) {
@@ -429,9 +456,151 @@ TEST(CopyStampedText, InPlaceBeyondTheKeptPlacesAgreesWithTheCopy) {
   }
 }
 
-int ExitCodeOf(FakeFiles& files) {
+// A sparse screen (fields hundreds of kilobytes apart) before a binary
+// tail after Ctrl-Z or a SAUCE record: the long unchanged stretches and
+// the tail go by the system's copy where there is one, and a copy that
+// stops part-way, anywhere, leaves the rest to reads and writes; the bytes
+// are always those of the copy through the write block.
+std::string SparseScreen(std::mt19937& random) {
+  std::string text;
+  for (int i = 0; text.size() < 3000000; ++i) {
+    text += std::string(1 + random() % 500000, static_cast<char>('a' + i % 26));
+    text += i % 3 == 0 ? "~~" : i % 3 == 1 ? "`x`" : "~01/22/96~";
+  }
+  return text;
+}
+
+TEST(CopyStampedText, TheSystemsCopyOfLongStretchesGivesTheSameBytes) {
+  std::mt19937 random(32);
+  const std::string z(1, '\x1A');
+  std::string binary(1500000, '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  const std::string body = SparseScreen(random);
+  const std::string tails[] = {z + binary, z + "COMNT" + std::string(64, 'c') + SauceRecord(5, 1), ""};
+  for (const std::string& tail : tails) {
+    const std::string text = body + tail;
+    FakeFiles through_block;
+    through_block.old_text = text;
+    const std::string expected = Stamp(through_block, Marks());
+    for (const uint32_t shortest : {kStampSystemCopyMin, 1u}) {
+      for (const size_t chunk : {size_t{1} << 20, size_t{4096}}) {
+        for (const size_t copy_room : {std::string::npos, size_t{0}, size_t{1}, size_t{70000}, size_t{1500000},
+                                       text.size() - 50}) {
+          if (chunk == 4096 && shortest == kStampSystemCopyMin && copy_room != std::string::npos) continue;
+          StampSystemCopyMin = shortest;
+          FakeFiles files;
+          files.old_text = text;
+          files.chunk = chunk;
+          files.copy_room = copy_room;
+          const std::string result = Stamp(files, Marks(), true);
+          StampSystemCopyMin = kStampSystemCopyMin;
+          const std::string what = "tail " + std::to_string(tail.size()) + ", shortest " + std::to_string(shortest) +
+                                   ", chunk " + std::to_string(chunk) + ", copy room " + std::to_string(copy_room);
+          EXPECT_TRUE(result == expected) << what;
+          if (copy_room == std::string::npos && (chunk > 4096 || shortest == 1)) {
+            EXPECT_GT(files.copied, text.size() / 3) << "the long stretches went by the system's copy, " << what;
+          }
+          if (copy_room == std::string::npos && chunk == 4096 && shortest == kStampSystemCopyMin) {
+            // A SAUCE tail is too short to be worth a call.
+            const bool sauce = tail.size() < 1000;
+            EXPECT_EQ(files.copied, sauce ? 0 : tail.size()) << "blocks shorter than a copy's worth go through the write block";
+          }
+        }
+      }
+    }
+  }
+}
+
+// The host's own files, as the stamping command drives them; copy_old
+// also counts what the system copied.
+struct HostFiles {
+  host::Rewrite rewrite;
+  uint64_t copied = 0;
+};
+
+int HostRead(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  return host::Read(static_cast<HostFiles*>(context)->rewrite.old_file, buffer, count, got);
+}
+int HostWrite(void* context, const uint8_t* buffer, uint32_t count) {
+  return host::WriteNewText(static_cast<HostFiles*>(context)->rewrite, buffer, count);
+}
+int HostSeek(void* context, uint64_t offset) {
+  return host::Seek(static_cast<HostFiles*>(context)->rewrite.old_file, offset);
+}
+uint64_t HostCopyOld(void* context, uint64_t offset, uint64_t count) {
+  auto* files = static_cast<HostFiles*>(context);
+  const uint64_t copied = files->rewrite.copy_old(files->rewrite, offset, count);
+  files->copied += copied;
+  return copied;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether the system copies between two files in `dir` at all.
+bool SystemCopiesIn(const std::string& dir) {
+  const std::string from = dir + "/probe.from";
+  std::ofstream(from, std::ios::binary) << std::string(8192, 'p');
+  const int in = open(from.c_str(), O_RDONLY);
+  const int out = open((dir + "/probe.to").c_str(), O_WRONLY | O_CREAT, 0600);
+  const bool copies = in >= 0 && out >= 0 && copy_file_range(in, nullptr, out, nullptr, 8192, 0) > 0;
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
+  unlink(from.c_str());
+  unlink((dir + "/probe.to").c_str());
+  return copies;
+}
+
+// The same sparse screens stamped by the POSIX host on the machine's own
+// file systems (the test's temporary directory, a tmpfs, the disk), as
+// the host chooses (a local file system writes from the write block) and
+// with the system's copy asked everywhere: the bytes are those of the
+// copy through the write block, whether the system copied the long
+// stretches or refused.
+TEST(CopyStampedText, TheHostsSystemCopyGivesTheSameBytesOnEachFileSystem) {
+  std::mt19937 random(33);
+  const std::string z(1, '\x1A');
+  const std::string text = SparseScreen(random) + z + std::string(700000, '\x1A') + "~tail~";
+  FakeFiles through_block;
+  through_block.old_text = text;
+  const std::string expected = Stamp(through_block, Marks());
+  std::vector<std::string> places = {MakeTempDir()};
+  for (const char* root : {"/dev/shm", "/var/tmp"}) {
+    std::string dir = std::string(root) + "/quillo-copy-XXXXXX";
+    if (access(root, W_OK) == 0 && mkdtemp(dir.data()) != nullptr) places.push_back(dir);
+  }
+  for (const std::string& dir : places) {
+    for (const bool everywhere : {false, true}) {
+      const std::string path = dir + "/SPARSE.ANS";
+      std::ofstream(path, std::ios::binary) << text;
+      TestCopyInSystemEverywhere(everywhere);
+      HostFiles files{host::Rewrite{ShortString(path.c_str()), ShortString(), host::kNoFile, host::kNoFile, false}};
+      ASSERT_EQ(host::BeginRewrite(files.rewrite), 0) << dir;
+      const int created = host::CreateNewText(files.rewrite);
+      TestCopyInSystemEverywhere(false);
+      ASSERT_EQ(created, 0) << dir;
+      if (everywhere) {
+        ASSERT_NE(files.rewrite.copy_old, nullptr) << "the POSIX host offers the system's copy";
+      }
+      const StampStreams streams{&files,  HostRead, HostWrite, HostSeek, nullptr, nullptr,
+                                 files.rewrite.copy_old != nullptr ? HostCopyOld : nullptr};
+      CopyStampedText(streams, Marks());
+      ASSERT_EQ(host::FinishRewrite(files.rewrite), 0) << dir;
+      EXPECT_TRUE(ReadWhole(path) == expected) << dir << (everywhere ? ", copied by the system" : "");
+      if (everywhere && SystemCopiesIn(dir)) {
+        EXPECT_GT(files.copied, text.size() / 3) << dir;
+      }
+      unlink(path.c_str());
+    }
+    if (dir != places[0]) rmdir(dir.c_str());
+  }
+}
+
+int ExitCodeOf(FakeFiles& files, bool system_copy = false) {
   try {
-    Stamp(files, Marks());
+    Stamp(files, Marks(), system_copy);
   } catch (const ExitRequest& request) {
     EXPECT_EQ(request.error_line.rfind("Runtime error ", 0), 0u) << request.error_line;
     return request.code;
@@ -459,6 +628,15 @@ TEST(CopyStampedText, AFullDiskOrAFailingReadIsARunTimeError) {
   open_field.room = 30000;
   EXPECT_EQ(ExitCodeOf(open_field), 101);
   EXPECT_EQ(open_field.seeks, 2);  // to the start, and back to the open field
+
+  // The system's copy fills the disk: the write of the rest says so.
+  FakeFiles full_copying;
+  full_copying.old_text = std::string(3000000, 'a') + "~~";
+  full_copying.chunk = size_t{1} << 20;
+  full_copying.room = 1000000;
+  EXPECT_EQ(ExitCodeOf(full_copying, true), 101);
+  EXPECT_GT(full_copying.copied, 0u);
+  EXPECT_EQ(full_copying.new_text.size(), 1000000u);
 }
 
 TEST(IsSauceTail, AcceptsOnlyACtrlZCommentsAndARecordEndingTheFile) {

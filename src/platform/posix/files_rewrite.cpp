@@ -93,9 +93,63 @@ bool WritesOutOnRename(int fd) {
   return system.f_type == kExt4Magic || system.f_type == kBtrfsMagic;
 }
 
+// `count` more bytes of the new text were written.
+void NoteNewText(Replacement& r, uint64_t count) {
+  if (!r.write_early) return;
+  r.written += count;
+  if (r.written - r.started >= kWriteEarlyStretch) {
+    // Only a start: the call does not wait for the disk, and a failure
+    // leaves the data to the rename as before.
+    sync_file_range(r.fd, static_cast<off_t>(r.started), static_cast<off_t>(r.written - r.started),
+                    SYNC_FILE_RANGE_WRITE);
+    r.started = r.written;
+  }
+}
+
+// Old text copied to the new file inside the system, where the file
+// system copies it on its server (NFS, SMB, Ceph): the text then does not
+// travel over the network a second time. A local file system copies it
+// page by page through a pipe, which was measured at twice the time of
+// writing it from the program's 1 MiB block (ext4, tmpfs; XFS and btrfs
+// share blocks only at offsets aligned in both files, which a text whose
+// fields grew seldom has), so it is not asked there. Any refusal (a
+// kernel or server without it, a short copy, a full disk) ends the copy:
+// the caller reads and writes the rest, and a real failure is then
+// reported by that read or write.
+constexpr uint64_t kCopyPiece = uint64_t{1} << 30;
+constexpr long kNfsMagic = 0x6969;
+constexpr long kSmb2Magic = 0xFE534D42;
+constexpr long kCifsMagic = 0xFF534D42;
+constexpr long kCephMagic = 0x00C36400;
+
+bool CopiesOnServer(int fd) {
+  struct statfs system;
+  if (fstatfs(fd, &system) != 0) return false;
+  const long type = static_cast<long>(system.f_type);
+  return type == kNfsMagic || type == kSmb2Magic || type == kCifsMagic || type == kCephMagic;
+}
+
+uint64_t CopyOldText(host::Rewrite& rewrite, uint64_t offset, uint64_t count) {
+  Replacement& r = rewrite.record->replacement;
+  uint64_t copied = 0;
+  while (copied < count) {
+    loff_t from = static_cast<loff_t>(offset + copied);
+    const uint64_t left = count - copied;
+    const ssize_t n =
+        copy_file_range(rewrite.old_file, &from, r.fd, nullptr, static_cast<size_t>(left < kCopyPiece ? left : kCopyPiece), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    copied += static_cast<uint64_t>(n);
+    NoteNewText(r, static_cast<uint64_t>(n));
+  }
+  return copied;
+}
+
 }  // namespace
 
 namespace posix_files {
+
+bool copy_in_system_everywhere = false;
 
 void AbandonRewrite() {
   if (Underway != nullptr) Abandon(*Underway);
@@ -183,23 +237,15 @@ int CreateNewText(Rewrite& rewrite) {
   if (error == 0) {
     rewrite.new_file = static_cast<FileHandle>(r.fd);
     r.write_early = WritesOutOnRename(r.fd);
+    if (posix_files::copy_in_system_everywhere || CopiesOnServer(r.fd)) rewrite.copy_old = CopyOldText;
   }
   return error;
 }
 
 int WriteNewText(Rewrite& rewrite, const void* buffer, uint32_t count) {
   const int error = Write(rewrite.new_file, buffer, count);
-  Replacement& r = rewrite.record->replacement;
-  if (error != 0 || !r.write_early) return error;
-  r.written += count;
-  if (r.written - r.started >= kWriteEarlyStretch) {
-    // Only a start: the call does not wait for the disk, and a failure
-    // leaves the data to the rename as before.
-    sync_file_range(r.fd, static_cast<off_t>(r.started), static_cast<off_t>(r.written - r.started),
-                    SYNC_FILE_RANGE_WRITE);
-    r.started = r.written;
-  }
-  return 0;
+  if (error == 0) NoteNewText(rewrite.record->replacement, count);
+  return error;
 }
 
 int FinishRewrite(Rewrite& rewrite) {

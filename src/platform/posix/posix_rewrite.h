@@ -78,6 +78,10 @@ int PutInPlace(Replacement& r);
 // the failure that led here.
 void Discard(Replacement& r);
 
+// Tests: the new text's long unchanged stretches are copied inside the
+// system on every file system, not only where a server copies them.
+extern bool copy_in_system_everywhere;
+
 // The rewrite is over, done or not: its record goes.
 void EndRewrite(host::Rewrite& rewrite);
 // The in-place writes are over, or failed: the signals held for them are

@@ -3,6 +3,7 @@
 #include "platform/posix/test_controls.h"
 
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/posix_rewrite.h"
 
 void TestSetClock(int year, int month, int day, int hour, int minute, int second, int hundredths) {
   FreezeClock(year, month, day, hour, minute, second, hundredths);
@@ -19,6 +20,8 @@ void TestSetCommandLine(const std::vector<std::string>& words, const std::string
 std::vector<std::string> TestTranscript() { return ScreenTranscript(); }
 
 void TestPauseHelpPages(bool on) { ForcePauses(on); }
+
+void TestCopyInSystemEverywhere(bool on) { posix_files::copy_in_system_everywhere = on; }
 
 void TestResetHost() {
   ResetScreen();

@@ -22,5 +22,8 @@ std::vector<std::string> TestTranscript();
 // The help pauses at each page as it does on a terminal, its keys from
 // TestSetInput, although the screen is not shown; until turned off.
 void TestPauseHelpPages(bool on);
+// Stamping copies long unchanged stretches inside the system
+// (copy_file_range) on every file system, not only on a server's.
+void TestCopyInSystemEverywhere(bool on);
 // Forgets scrolled-off rows and input, and uses the real clock again.
 void TestResetHost();
