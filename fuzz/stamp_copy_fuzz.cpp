@@ -20,6 +20,9 @@ struct MemoryFiles {
   uint32_t largest_read;  // the most bytes one read hands back (at least 1)
   std::string new_text;
   size_t copy_room = 0;  // the bytes the system's copy appends before it stops
+  std::string spill;     // the in-place check's places beyond its room
+  size_t spill_room = 0;  // the bytes the spill takes before a write fails
+  size_t spill_read = 0;
 };
 
 int Read(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
@@ -71,6 +74,24 @@ uint64_t CopyOld(void* context, uint64_t offset, uint64_t count) {
   return n;
 }
 
+int Spill(void* context, const uint8_t* bytes, uint32_t count) {
+  auto& files = *static_cast<MemoryFiles*>(context);
+  const size_t room = files.spill_room - (files.spill.size() < files.spill_room ? files.spill.size() : files.spill_room);
+  files.spill.append(reinterpret_cast<const char*>(bytes), count < room ? count : room);
+  return count <= room ? 0 : 101;
+}
+
+int ReadSpill(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  auto& files = *static_cast<MemoryFiles*>(context);
+  size_t n = files.spill.size() - files.spill_read;
+  if (n > count) n = count;
+  if (n > files.largest_read) n = files.largest_read;
+  std::memcpy(buffer, files.spill.data() + files.spill_read, n);
+  files.spill_read += n;
+  got = static_cast<uint32_t>(n);
+  return 0;
+}
+
 ShortString DateText() { return "01/22/96"; }
 ShortString TimeText() { return "02:05 pm"; }
 
@@ -83,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const uint32_t largest_read = how < 16 ? 1 + how * 37u : 0xFFFFFFFFu;
   MemoryFiles files{text, 0, largest_read, {}};
-  const StampStreams streams{&files, Read, Write, Seek, WriteAt, WriteFields, nullptr};
+  const StampStreams streams{&files, Read, Write, Seek, WriteAt, WriteFields, nullptr, nullptr, nullptr};
   const StampMarks marks{date_char, time_char, (how & 1) != 0, DateText, TimeText};
   if (EndsProgram([&] { CopyStampedText(streams, marks); })) std::abort();
 
   // Every stretch worth the system's copy, however short, and a copy that
   // stops after a number of bytes the input picks.
   MemoryFiles copying{text, 0, largest_read, {}, how < 128 ? size_t{how} * 97 : ~size_t{0}};
-  const StampStreams system_copy{&copying, Read, Write, Seek, WriteAt, WriteFields, CopyOld};
+  const StampStreams system_copy{&copying, Read, Write, Seek, WriteAt, WriteFields, CopyOld, nullptr, nullptr};
   StampSystemCopyMin = 1 + how % 5;
   const bool copy_ended = EndsProgram([&] { CopyStampedText(system_copy, marks); });
   StampSystemCopyMin = kStampSystemCopyMin;
@@ -100,8 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      std::memchr(data, time_char, size) == nullptr && std::memchr(data, 0x1A, size) == nullptr;
   if (plain && files.new_text != text) std::abort();
 
+  // Some runs spill the places beyond the check's room, to a spill that
+  // may fail part-way.
   MemoryFiles patched{text, 0, largest_read, {}};
-  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt, WriteFields, nullptr};
+  patched.spill_room = (how & 8) != 0 ? ~size_t{0} : static_cast<size_t>(how >> 4) * 3;
+  const bool spills = (how & 4) != 0;
+  const StampStreams in_place{&patched, Read, Write, Seek, WriteAt, WriteFields, nullptr,
+                              spills ? Spill : nullptr, spills ? ReadSpill : nullptr};
   bool same_length = false;
   bool changes = false;
   if (EndsProgram([&] { same_length = StampKeepsLength(in_place, marks, changes); })) std::abort();

@@ -62,6 +62,12 @@ struct Rewrite {
   // appended; fewer where the system would not, the rest then goes by
   // Read and WriteNewText. The old file's position stays. Null elsewhere.
   uint64_t (*copy_old)(Rewrite& rewrite, uint64_t offset, uint64_t count) = nullptr;
+  // Set by BeginRewrite on a host with scratch room for the places of the
+  // fields that change in place, beyond what the program keeps in its own
+  // memory: `spill` appends bytes, `read_spill` reads them back from the
+  // first, in order. Null elsewhere.
+  int (*spill)(Rewrite& rewrite, const uint8_t* bytes, uint32_t count) = nullptr;
+  int (*read_spill)(Rewrite& rewrite, uint8_t* buffer, uint32_t count, uint32_t& got) = nullptr;
 };
 // Whether a rewrite of this host may ever be in place. The DOS host never
 // patches in place, and its program then leaves that way out altogether.

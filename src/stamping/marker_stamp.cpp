@@ -48,6 +48,16 @@ uint64_t CopyOld(void* context, uint64_t offset, uint64_t count) {
   return rewrite.copy_old(rewrite, offset, count);
 }
 
+int SpillPlaces(void* context, const uint8_t* bytes, uint32_t count) {
+  auto& rewrite = *static_cast<host::Rewrite*>(context);
+  return rewrite.spill(rewrite, bytes, count);
+}
+
+int ReadSpilledPlaces(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  auto& rewrite = *static_cast<host::Rewrite*>(context);
+  return rewrite.read_spill(rewrite, buffer, count, got);
+}
+
 ShortString DateReplacement() { return DateToday(); }
 ShortString TimeReplacement() { return DropSeconds(TimeAmPm(TimeNow())); }
 
@@ -83,7 +93,11 @@ void StampFile(const ShortString& name) {
 
   host::Rewrite rewrite{disk_name, TemporaryName(disk_name), host::kNoFile, host::kNoFile, false};
   CheckIo(host::BeginRewrite(rewrite), kPlaceStampBegin);
-  StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt, WriteOldFields, nullptr};
+  StampStreams streams{&rewrite, ReadOld, WriteNew, SeekOld, WriteOldAt, WriteOldFields, nullptr, nullptr, nullptr};
+  if (kStampInPlace && rewrite.spill != nullptr) {
+    streams.spill = SpillPlaces;
+    streams.read_spill = ReadSpilledPlaces;
+  }
   const StampMarks marks{Settings.DateChar, Settings.TimeChar, Arguments.NoMarks, DateReplacement, TimeReplacement};
   // Where every field keeps its length the changed bytes are written in
   // place: the file keeps its inode, links and attributes, and is read

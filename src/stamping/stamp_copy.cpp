@@ -64,13 +64,7 @@ host::FieldPlace Places[kPlaceBatch];
 // a DOS file is below 4 GiB, and 32 bits keep the DOS program's code short.
 using FieldLength = std::conditional_t<(UINTPTR_MAX > 0xFFFFFFFFu), uint64_t, uint32_t>;
 
-// Whether this build may patch a file in place at all. The DOS program
-// never does (QUILLO_STAMP_IN_PLACE=0 in its flags), and its code then
-// holds the copy alone, which its small code segment needs.
-#ifndef QUILLO_STAMP_IN_PLACE
-#define QUILLO_STAMP_IN_PLACE 1
-#endif
-constexpr bool kInPlace = QUILLO_STAMP_IN_PLACE;
+constexpr bool kInPlace = kStampInPlace;
 
 constexpr bool kSystemCopy = kStampSystemCopy;
 
@@ -115,6 +109,11 @@ struct CopyState {
   // Checking found more changed fields than KeptPlaces holds: the rest are
   // found again from resume_at, the opening marker of the first not kept.
   bool places_full;
+  // The places kept so far that went to the host's spill when KeptPlaces
+  // filled, ahead of those in KeptPlaces; a spill that failed is not
+  // asked again.
+  uint64_t spilled;
+  bool spill_failed;
   uint64_t resume_at;
   // A SAUCE tail whose file size changes (in place).
   bool sauce_changes;
@@ -244,10 +243,31 @@ void CloseRun(CopyState& s) {
   s.run_period = 0;
 }
 
+// Where the host has a spill, KeptPlaces goes to it each time this much of
+// it is used: the program's memory stays smaller (its pages are touched
+// only so far), and the spill takes a call per megabyte.
+constexpr uint32_t kSpillRoom = kStampPlaceBytes > (uint32_t{1} << 20) ? uint32_t{1} << 20 : kStampPlaceBytes;
+
+// Whether `bytes` more fit in KeptPlaces. Where they do not and the host
+// has a spill, the places kept so far go there and KeptPlaces starts
+// again, so that the file is read once at any size.
+bool HasRoom(CopyState& s, uint32_t room, uint32_t bytes) {
+  if (room - s.kept_bytes >= bytes) return true;
+  if (s.streams->spill == nullptr || s.spill_failed || room < bytes) return false;
+  if (s.streams->spill(s.streams->context, KeptPlaces, s.kept_bytes) != 0) {
+    s.spill_failed = true;
+    return false;
+  }
+  s.spilled += s.kept_bytes;
+  s.kept_bytes = 0;
+  return true;
+}
+
 // Keeps a place in KeptPlaces; false when it does not fit.
 bool KeepCompactly(CopyState& s, uint64_t place, uint64_t kind) {
   const uint64_t value = ((place - s.last_kept) << 1) | kind;
-  const uint32_t room = StampPlaceRoom < kStampPlaceBytes ? StampPlaceRoom : kStampPlaceBytes;
+  uint32_t room = StampPlaceRoom < kStampPlaceBytes ? StampPlaceRoom : kStampPlaceBytes;
+  if (s.streams->spill != nullptr && room > kSpillRoom) room = kSpillRoom;
   if (kInPlace && s.run_period != 0) {
     if (value == s.recent[s.run_period - 1]) {
       ++s.run_length;
@@ -257,11 +277,11 @@ bool KeepCompactly(CopyState& s, uint64_t place, uint64_t kind) {
   }
   if (!kInPlace || s.run_period == 0) {
     if (kInPlace && (value == s.recent[0] || value == s.recent[1])) {
-      if (room - s.kept_bytes < kRunBytes) return false;
+      if (!HasRoom(s, room, kRunBytes)) return false;
       s.run_period = value == s.recent[0] ? 1 : 2;
       s.run_length = 1;
     } else {
-      if (room - s.kept_bytes < ValueBytes(value)) return false;
+      if (!HasRoom(s, room, ValueBytes(value))) return false;
       StoreValue(s, value);
     }
   }
@@ -270,38 +290,77 @@ bool KeepCompactly(CopyState& s, uint64_t place, uint64_t kind) {
   return true;
 }
 
-uint64_t LoadValue(uint32_t& i) {
+uint64_t LoadValue(const uint8_t* bytes, uint32_t& i) {
   uint64_t value = 0;
   int shift = 0;
   uint8_t byte;
   do {
-    byte = KeptPlaces[i++];
+    byte = bytes[i++];
     value |= static_cast<uint64_t>(byte & 0x7F) << shift;
     shift += 7;
   } while (byte & 0x80);
   return value;
 }
 
-// Writes the places the check kept, a batch at a time.
-void WriteKeptPlaces(CopyState& s) {
+// Where the decoding of kept places stands.
+struct PlaceDecoder {
   uint64_t place = kBeforeTheFile;
   uint64_t recent[2] = {0, 0};
-  for (uint32_t i = 0; i < s.kept_bytes;) {
-    uint64_t value = LoadValue(i);
+};
+
+// The most bytes one kept item takes: a run's 0 and its length.
+constexpr uint32_t kItemMax = 1 + 10;
+
+// Batches the places kept in `bytes`: all of them, or with `more` to come
+// after them, those whose item lies whole in the first `length` bytes;
+// gives where it stopped.
+uint32_t BatchKeptPlaces(CopyState& s, PlaceDecoder& d, const uint8_t* bytes, uint32_t length, bool more) {
+  uint32_t i = 0;
+  while (i < length && (!more || length - i >= kItemMax)) {
+    uint64_t value = LoadValue(bytes, i);
     uint64_t count = 1;
     int period = 0;
     if (value == 0) {
-      const uint64_t run = LoadValue(i);
+      const uint64_t run = LoadValue(bytes, i);
       count = run >> 1;
       period = static_cast<int>(run & 1) + 1;
     }
     for (; count > 0; --count) {
-      if (period != 0) value = recent[period - 1];
-      place += value >> 1;
-      BatchPlace(s, host::FieldPlace(place, static_cast<host::FieldKind>(value & 1)));
-      NoteValue(recent, value);
+      if (period != 0) value = d.recent[period - 1];
+      d.place += value >> 1;
+      BatchPlace(s, host::FieldPlace(d.place, static_cast<host::FieldKind>(value & 1)));
+      NoteValue(d.recent, value);
     }
   }
+  return i;
+}
+
+// Batches the places that went to the spill, read back through ReadBuffer
+// (patching reads the old file only after them).
+void BatchSpilledPlaces(CopyState& s, PlaceDecoder& d) {
+  uint64_t left = s.spilled;
+  uint32_t held = 0;
+  while (left > 0 || held > 0) {
+    uint32_t want = kReadBlock - held;
+    if (want > left) want = static_cast<uint32_t>(left);
+    uint32_t got = 0;
+    if (want > 0) {
+      CheckIo(s.streams->read_spill(s.streams->context, ReadBuffer + held, want, got), kPlaceStampRead);
+      if (got == 0) CheckIo(kReadError, kPlaceStampRead);
+    }
+    left -= got;
+    held += got;
+    const uint32_t done = BatchKeptPlaces(s, d, ReadBuffer, held, left > 0);
+    held -= done;
+    for (uint32_t i = 0; i < held; ++i) ReadBuffer[i] = ReadBuffer[done + i];
+  }
+}
+
+// Writes the places the check kept, a batch at a time.
+void WriteKeptPlaces(CopyState& s) {
+  PlaceDecoder decoder;
+  if (kInPlace && s.spilled != 0) BatchSpilledPlaces(s, decoder);
+  BatchKeptPlaces(s, decoder, KeptPlaces, s.kept_bytes, false);
   s.kept_bytes = 0;
   WritePlaces(s);
 }
@@ -869,6 +928,8 @@ void StartState(CopyState& s, const StampStreams& streams, Mode mode) {
   s.changes = false;
   s.places = 0;
   s.places_full = false;
+  s.spilled = 0;
+  s.spill_failed = false;
   s.resume_at = 0;
   s.sauce_changes = false;
   s.sauce_at = 0;

@@ -34,8 +34,22 @@ struct StampStreams {
   // copy them; the rest then goes by read and write. The old file's read
   // position stays where it was.
   uint64_t (*copy_old)(void* context, uint64_t offset, uint64_t count);
+  // Optional (null where the host has none): in place, a scratch store
+  // for the places of the fields that change once StampPlaceRoom is full,
+  // so that the file is read once at any size. `spill` appends bytes;
+  // `read_spill` reads them back from the first, in order.
+  int (*spill)(void* context, const uint8_t* bytes, uint32_t count);
+  int (*read_spill)(void* context, uint8_t* buffer, uint32_t count, uint32_t& got);
 };
 constexpr uint64_t kToTheEnd = ~uint64_t{0};
+
+// Whether this build may patch a file in place at all. The DOS program
+// never does (QUILLO_STAMP_IN_PLACE=0 in its flags), and its code then
+// holds the copy alone, which its small code segment needs.
+#ifndef QUILLO_STAMP_IN_PLACE
+#define QUILLO_STAMP_IN_PLACE 1
+#endif
+constexpr bool kStampInPlace = QUILLO_STAMP_IN_PLACE;
 
 // Whether copying uses copy_old at all. The DOS host has no such copy,
 // and its program leaves the code out (QUILLO_STAMP_SYSTEM_COPY=0).
@@ -56,9 +70,10 @@ extern uint32_t StampSystemCopyMin;
 // change in, so that the file is read only once: each place as its
 // distance from the one before (and its kind) in as few bytes as that
 // takes, 2 bytes for a field every kilobyte, so 3 MiB hold the fields of
-// a 1 GiB screen file; a field every 16 bytes takes one. Beyond that the
-// file is read a second time from the first field not kept, once it is
-// known to keep its length. A DOS program never patches in place and
+// a 1 GiB screen file; a field every 16 bytes takes one. Beyond that they
+// go to the host's spill where there is one; else the file is read a
+// second time from the first field not kept, once it is known to keep its
+// length. A DOS program never patches in place and
 // keeps few.
 #ifndef QUILLO_STAMP_PLACE_BYTES
 #define QUILLO_STAMP_PLACE_BYTES (UINTPTR_MAX > 0xFFFFFFFFu ? 3145728u : 128u)

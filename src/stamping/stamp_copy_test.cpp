@@ -41,7 +41,29 @@ struct FakeFiles {
   // all, then no more, as a file system that stops part-way.
   size_t copy_room = std::string::npos;
   size_t copied = 0;
+  // The spill of the in-place check: it takes at most `spill_room` bytes
+  // (then a write fails part-way).
+  std::string spill;
+  size_t spill_room = std::string::npos;
+  size_t spill_read = 0;
 };
+
+int FakeSpill(void* context, const uint8_t* bytes, uint32_t count) {
+  auto* f = static_cast<FakeFiles*>(context);
+  const size_t room = f->spill_room == std::string::npos ? count : f->spill_room - std::min(f->spill_room, f->spill.size());
+  f->spill.append(reinterpret_cast<const char*>(bytes), std::min<size_t>(count, room));
+  return count <= room ? 0 : 101;
+}
+
+int FakeReadSpill(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  auto* f = static_cast<FakeFiles*>(context);
+  // Handed back in pieces of any length, as a read may be.
+  const size_t n = std::min<size_t>({count, f->spill.size() - f->spill_read, 1 + f->spill_read % 777});
+  f->spill.copy(reinterpret_cast<char*>(buffer), n, f->spill_read);
+  f->spill_read += n;
+  got = static_cast<uint32_t>(n);
+  return 0;
+}
 
 int FakeRead(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
   auto* f = static_cast<FakeFiles*>(context);
@@ -120,7 +142,7 @@ StampMarks Marks(uint8_t date_char = '~', uint8_t time_char = '`', bool no_marks
 
 std::string Stamp(FakeFiles& files, const StampMarks& marks, bool system_copy = false) {
   const StampStreams streams{&files,       FakeRead,        FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields,
-                             system_copy ? FakeCopyOld : nullptr};
+                             system_copy ? FakeCopyOld : nullptr, nullptr, nullptr};
   CopyStampedText(streams, marks);
   return files.new_text;
 }
@@ -159,8 +181,9 @@ bool InPlaceExpected(const std::string& text, const StampMarks& marks) {
 
 // The in-place path: false when some field changes its length (and then
 // nothing may have been written); else the old text patched.
-bool StampInPlace(FakeFiles& files, const StampMarks& marks) {
-  const StampStreams streams{&files, FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields, nullptr};
+bool StampInPlace(FakeFiles& files, const StampMarks& marks, bool spill = false) {
+  const StampStreams streams{&files,   FakeRead, FakeWrite, FakeSeek, FakeWriteAt, FakeWriteFields, nullptr,
+                             spill ? FakeSpill : nullptr, spill ? FakeReadSpill : nullptr};
   bool changes = true;
   const std::string before = files.old_text;
   if (!StampKeepsLength(streams, marks, changes)) {
@@ -585,7 +608,7 @@ TEST(CopyStampedText, TheHostsSystemCopyGivesTheSameBytesOnEachFileSystem) {
         ASSERT_NE(files.rewrite.copy_old, nullptr) << "the POSIX host offers the system's copy";
       }
       const StampStreams streams{&files,  HostRead, HostWrite, HostSeek, nullptr, nullptr,
-                                 files.rewrite.copy_old != nullptr ? HostCopyOld : nullptr};
+                                 files.rewrite.copy_old != nullptr ? HostCopyOld : nullptr, nullptr, nullptr};
       CopyStampedText(streams, Marks());
       ASSERT_EQ(host::FinishRewrite(files.rewrite), 0) << dir;
       EXPECT_TRUE(ReadWhole(path) == expected) << dir << (everywhere ? ", copied by the system" : "");
@@ -596,6 +619,97 @@ TEST(CopyStampedText, TheHostsSystemCopyGivesTheSameBytesOnEachFileSystem) {
     }
     if (dir != places[0]) rmdir(dir.c_str());
   }
+}
+
+// An irregular screen whose changed places outgrow the room the check
+// keeps them in: where the host has a spill they go there and the file is
+// read once; a spill that fails part-way, or none, leaves the rest to a
+// second read from the first field not kept. The bytes agree with the copy
+// every way, with a SAUCE tail whose size is written too.
+TEST(CopyStampedText, InPlaceSpillsThePlacesBeyondItsRoomAndReadsTheFileOnce) {
+  std::mt19937 random(34);
+  const std::string z(1, '\x1A');
+  std::string text;
+  while (text.size() < 2000000) {
+    text += std::string(random() % 3000, 'a');
+    text += random() % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+  }
+  text += z + SauceRecord(1, 0);
+  FakeFiles copied;
+  copied.old_text = text;
+  const std::string expected = Stamp(copied, Marks());
+  for (const size_t spill_room : {std::string::npos, size_t{0}, size_t{1500}}) {
+    for (const size_t chunk : {size_t{65535}, size_t{4093}}) {
+      StampPlaceRoom = 1000;
+      FakeFiles in_place;
+      in_place.old_text = text;
+      in_place.chunk = chunk;
+      in_place.spill_room = spill_room;
+      const bool keeps = StampInPlace(in_place, Marks(), true);
+      StampPlaceRoom = kStampPlaceBytes;
+      const std::string what = "spill room " + std::to_string(spill_room) + ", chunk " + std::to_string(chunk);
+      ASSERT_TRUE(keeps) << what;
+      EXPECT_TRUE(in_place.old_text == expected) << what;
+      EXPECT_EQ(in_place.seeks == 0, spill_room == std::string::npos) << "read once where it all spilled, " << what;
+      if (spill_room == std::string::npos) {
+        EXPECT_GT(in_place.spill.size(), 1000u) << what;
+      }
+    }
+  }
+}
+
+// The host's in-place pass, its places spilled to the host's scratch
+// file once the check's room is full: the file is read once, never again
+// from a field not kept, and gets the copy's bytes.
+int host_seeks = 0;
+int HostCountedSeek(void* context, uint64_t offset) {
+  ++host_seeks;
+  return HostSeek(context, offset);
+}
+int HostWriteAt(void* context, uint64_t offset, const uint8_t* buffer, uint32_t count) {
+  return host::WriteAt(static_cast<HostFiles*>(context)->rewrite.old_file, offset, buffer, count);
+}
+int HostWriteFields(void* context, const host::FieldPlace* places, uint32_t count, const uint8_t* const texts[2],
+                    const uint16_t lengths[2]) {
+  return host::WriteFieldsAt(static_cast<HostFiles*>(context)->rewrite, places, count, texts, lengths);
+}
+int HostSpill(void* context, const uint8_t* bytes, uint32_t count) {
+  auto& rewrite = static_cast<HostFiles*>(context)->rewrite;
+  return rewrite.spill(rewrite, bytes, count);
+}
+int HostReadSpill(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  auto& rewrite = static_cast<HostFiles*>(context)->rewrite;
+  return rewrite.read_spill(rewrite, buffer, count, got);
+}
+
+TEST(CopyStampedText, TheHostsSpillKeepsAnInPlacePassToOneRead) {
+  std::mt19937 random(35);
+  std::string text;
+  while (text.size() < 3000000) {
+    text += std::string(random() % 3000, 'a');
+    text += random() % 2 == 0 ? "~01/21/96~" : "`10:26 pm`";
+  }
+  FakeFiles copied;
+  copied.old_text = text;
+  const std::string expected = Stamp(copied, Marks());
+  const std::string path = MakeTempDir() + "/IRREGULAR.ANS";
+  std::ofstream(path, std::ios::binary) << text;
+  HostFiles files{host::Rewrite{ShortString(path.c_str()), ShortString(), host::kNoFile, host::kNoFile, false}};
+  ASSERT_EQ(host::BeginRewrite(files.rewrite), 0);
+  ASSERT_NE(files.rewrite.spill, nullptr) << "the POSIX host offers a spill";
+  const StampStreams streams{&files,         HostRead,  HostWrite,    HostCountedSeek, HostWriteAt, HostWriteFields,
+                             nullptr,        HostSpill, HostReadSpill};
+  host_seeks = 0;
+  StampPlaceRoom = 1000;
+  bool changes = false;
+  const bool keeps = StampKeepsLength(streams, Marks(), changes);
+  StampPlaceRoom = kStampPlaceBytes;
+  ASSERT_TRUE(keeps && changes);
+  ASSERT_EQ(host::StartInPlace(files.rewrite), 0);
+  PatchStampedText(streams, Marks());
+  ASSERT_EQ(host::FinishInPlace(files.rewrite), 0);
+  EXPECT_EQ(host_seeks, 0) << "read once";
+  EXPECT_TRUE(ReadWhole(path) == expected);
 }
 
 int ExitCodeOf(FakeFiles& files, bool system_copy = false) {

@@ -200,9 +200,56 @@ int WriteFieldStretches(RewriteRecord& r, host::FileHandle handle, const FieldPl
   return 0;
 }
 
+// The places of many fields (a screen of more than a few million that
+// change, at irregular distances) are kept in a file of memory
+// (memfd_create): its pages count against the system's memory, not the
+// program's resident set, and are freed with the rewrite. A system
+// without it, or one out of memory, refuses the spill, and the check
+// then reads the rest of the file again instead.
+int SpillPlaces(host::Rewrite& rewrite, const uint8_t* bytes, uint32_t count) {
+  RewriteRecord& r = *rewrite.record;
+  if (r.spill_fd < 0) r.spill_fd = memfd_create("quillo-field-places", MFD_CLOEXEC);
+  if (r.spill_fd < 0) return kWriteError;
+  while (count > 0) {
+    const ssize_t n = write(r.spill_fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return kWriteError;
+    bytes += n;
+    count -= static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+int ReadSpilledPlaces(host::Rewrite& rewrite, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  RewriteRecord& r = *rewrite.record;
+  got = 0;
+  if (r.spill_fd < 0) return kReadError;
+  ssize_t n;
+  do {
+    n = pread(r.spill_fd, buffer, count, static_cast<off_t>(r.spill_read));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return kReadError;
+  r.spill_read += static_cast<uint64_t>(n);
+  got = static_cast<uint32_t>(n);
+  return 0;
+}
+
 }  // namespace
 
+namespace host {
+
+RewriteRecord::~RewriteRecord() {
+  if (spill_fd >= 0) close(spill_fd);
+}
+
+}  // namespace host
+
 namespace posix_files {
+
+void OfferSpill(host::Rewrite& rewrite) {
+  rewrite.spill = SpillPlaces;
+  rewrite.read_spill = ReadSpilledPlaces;
+}
 
 void StopPatching(RewriteRecord& record) {
   if (record.patching) sigprocmask(SIG_SETMASK, &record.before_patch, nullptr);

@@ -225,6 +225,7 @@ int BeginRewrite(Rewrite& rewrite) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (const int error = posix_files::Opened(fd, "open", target, rewrite.old_file)) return refuse(error);
     rewrite.in_place = true;
+    posix_files::OfferSpill(rewrite);
     return 0;
   }
 }

@@ -54,6 +54,13 @@ struct RewriteRecord {
   uint32_t first_unwritten = 0;
   // Where the fields go by calls: a stretch of the file read back.
   std::vector<uint8_t> stretch;
+  // The places spilled by the in-place check, in a file of memory that
+  // is written and read by calls (never mapped, so the program's resident
+  // memory stays small), made at the first spill; and where reading them
+  // back stands.
+  int spill_fd = -1;
+  uint64_t spill_read = 0;
+  ~RewriteRecord();
 };
 
 }  // namespace host
@@ -81,6 +88,10 @@ void Discard(Replacement& r);
 // Tests: the new text's long unchanged stretches are copied inside the
 // system on every file system, not only where a server copies them.
 extern bool copy_in_system_everywhere;
+
+// Lets the in-place check of `rewrite` spill the places it keeps
+// (files_in_place.cpp).
+void OfferSpill(host::Rewrite& rewrite);
 
 // The rewrite is over, done or not: its record goes.
 void EndRewrite(host::Rewrite& rewrite);
