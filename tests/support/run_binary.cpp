@@ -267,6 +267,9 @@ RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>
   char err_path[] = "/tmp/quillo-err-XXXXXX";
   int out_fd = mkstemp(out_path);
   int err_fd = mkstemp(err_path);
+  // Named only until they are open: a test that is killed leaves nothing.
+  unlink(out_path);
+  unlink(err_path);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -306,8 +309,6 @@ RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>
   }
   close(out_fd);
   close(err_fd);
-  unlink(out_path);
-  unlink(err_path);
   return result;
 }
 
