@@ -25,15 +25,21 @@ struct MemoryFiles {
   size_t spill_read = 0;
 };
 
-int Read(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
-  auto& files = *static_cast<MemoryFiles*>(context);
-  size_t n = files.old_text.size() - files.read_at;
+// Hands back the next bytes of text from at, never more than one read gives.
+int ReadFrom(const std::string& text, size_t& at, uint32_t largest_read, uint8_t* buffer, uint32_t count,
+             uint32_t& got) {
+  size_t n = text.size() - at;
   if (n > count) n = count;
-  if (n > files.largest_read) n = files.largest_read;
-  std::memcpy(buffer, files.old_text.data() + files.read_at, n);
-  files.read_at += n;
+  if (n > largest_read) n = largest_read;
+  std::memcpy(buffer, text.data() + at, n);
+  at += n;
   got = static_cast<uint32_t>(n);
   return 0;
+}
+
+int Read(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  auto& files = *static_cast<MemoryFiles*>(context);
+  return ReadFrom(files.old_text, files.read_at, files.largest_read, buffer, count, got);
 }
 
 int Write(void* context, const uint8_t* buffer, uint32_t count) {
@@ -83,13 +89,7 @@ int Spill(void* context, const uint8_t* bytes, uint32_t count) {
 
 int ReadSpill(void* context, uint8_t* buffer, uint32_t count, uint32_t& got) {
   auto& files = *static_cast<MemoryFiles*>(context);
-  size_t n = files.spill.size() - files.spill_read;
-  if (n > count) n = count;
-  if (n > files.largest_read) n = files.largest_read;
-  std::memcpy(buffer, files.spill.data() + files.spill_read, n);
-  files.spill_read += n;
-  got = static_cast<uint32_t>(n);
-  return 0;
+  return ReadFrom(files.spill, files.spill_read, files.largest_read, buffer, count, got);
 }
 
 ShortString DateText() { return "01/22/96"; }
