@@ -36,9 +36,7 @@ constexpr uint16_t kMonochromeUnderline = 0x0C0D;
 constexpr int kJumps = 4;
 constexpr bool EveryCountryHasItsJumps() {
   for (const CountryRow& row : kCountryTable) {
-    int letters = 0;
-    while (row.JumpLetters[letters] != '\0') ++letters;
-    if (letters != kJumps) return false;
+    if (ShortString(row.JumpLetters).Length() != kJumps) return false;
   }
   return true;
 }

@@ -28,10 +28,8 @@ const CountryRow& Country() { return CountryRowOf(ActiveCountry); }
 // of the year line ("label : nnn", centred on column 13) the inside.
 constexpr bool CountryTextsFit() {
   for (const CountryRow& row : kCountryTable) {
-    int header = 0;
-    while (row.WeekdayHeader[header] != '\0') ++header;
-    int label = 0;
-    while (row.DayOfYearLabel[label] != '\0') ++label;
+    const int header = ShortString(row.WeekdayHeader).Length();
+    const int label = ShortString(row.DayOfYearLabel).Length();
     if (3 + header > 1 + kBandWidth) return false;
     if (13 - label / 2 < 1 || 13 - label / 2 + label + 6 > kCalendarWidth - 1) return false;
   }
