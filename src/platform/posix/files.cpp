@@ -333,6 +333,21 @@ int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode) {
   return fd;
 }
 
+bool WriteWhole(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 std::string DiskPath(const ShortString& name) { return Resolve(HostPath(name)); }
 
 std::string DirectoryPart(const std::string& path) {
@@ -458,18 +473,10 @@ int Read(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
 
 int Write(FileHandle handle, const void* buffer, uint32_t count) {
   NoteFileOperation();
-  const char* p = static_cast<const char*>(buffer);
-  size_t left = count;
-  while (left > 0) {
-    const ssize_t n = write(handle, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) NoteHandleFailure("write", handle, n < 0 ? errno : ENOSPC);
-    if (n < 0) return errno == EBADF ? kInvalidHandle : kWriteError;
-    if (n == 0) return kWriteError;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return 0;
+  if (posix_files::WriteWhole(handle, static_cast<const char*>(buffer), count)) return 0;
+  const int error = errno;
+  NoteHandleFailure("write", handle, error);
+  return error == EBADF ? kInvalidHandle : kWriteError;
 }
 
 int Seek(FileHandle handle, uint64_t offset) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/posix_paths.h"
 #include "platform/posix/shell_reply.h"
 
 namespace {
@@ -142,7 +143,8 @@ bool FinishReply() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
-  if (!WriteReply(g_reply_fd, ShellAssignments(g_reply_original, block))) {
+  const std::string reply = ShellAssignments(g_reply_original, block);
+  if (!posix_files::WriteWhole(g_reply_fd, reply.data(), reply.size())) {
     WriteErrorLine(std::string("quillo: cannot hand the shell's variables back: ") + std::strerror(errno));
     return false;
   }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 
 #include "platform/files.h"
@@ -15,6 +16,9 @@ namespace posix_files {
 // them short (EINTR): the descriptor, or -1 with errno.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0);
 int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode = 0);
+// write() until all `size` bytes are written, tried again after EINTR;
+// false with errno when a write fails (ENOSPC when it takes nothing).
+bool WriteWhole(int fd, const char* data, size_t size);
 // True when `name` in the directory `dir_fd` (a link not followed) is the
 // file open as `fd`.
 bool StillNamedIn(int dir_fd, const std::string& name, int fd);

@@ -94,18 +94,3 @@ std::vector<uint8_t> BlockFromEnvironment(char* const* environment) {
 std::string ShellAssignments(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
   return "__q_took=1\n" + ChangeLine(before, after, "CDATE", "__q_date") + ChangeLine(before, after, "CTIME", "__q_time");
 }
-
-bool WriteReply(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}

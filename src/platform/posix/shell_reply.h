@@ -26,6 +26,3 @@ std::vector<uint8_t> BlockFromEnvironment(char* const* environment);
 // __q_date=+'value' for a value (quoted for bash, zsh and dash alike),
 // __q_date=- for a variable no longer there (__q_time for CTIME).
 std::string ShellAssignments(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
-
-// Writes `text` whole on `fd`; false (errno set) when it could not.
-bool WriteReply(int fd, const std::string& text);
