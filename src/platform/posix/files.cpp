@@ -333,16 +333,17 @@ int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode) {
   return fd;
 }
 
-bool WriteWhole(int fd, const char* data, size_t size) {
+bool WriteWhole(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = write(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {
       errno = ENOSPC;
       return false;
     }
-    data += n;
+    p += n;
     size -= static_cast<size_t>(n);
   }
   return true;
@@ -473,7 +474,7 @@ int Read(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
 
 int Write(FileHandle handle, const void* buffer, uint32_t count) {
   NoteFileOperation();
-  if (posix_files::WriteWhole(handle, static_cast<const char*>(buffer), count)) return 0;
+  if (posix_files::WriteWhole(handle, buffer, count)) return 0;
   const int error = errno;
   NoteHandleFailure("write", handle, error);
   return error == EBADF ? kInvalidHandle : kWriteError;

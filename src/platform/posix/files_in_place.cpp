@@ -210,14 +210,7 @@ int SpillPlaces(host::Rewrite& rewrite, const uint8_t* bytes, uint32_t count) {
   RewriteRecord& r = *rewrite.record;
   if (r.spill_fd < 0) r.spill_fd = memfd_create("quillo-field-places", MFD_CLOEXEC);
   if (r.spill_fd < 0) return kWriteError;
-  while (count > 0) {
-    const ssize_t n = write(r.spill_fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return kWriteError;
-    bytes += n;
-    count -= static_cast<uint32_t>(n);
-  }
-  return 0;
+  return posix_files::WriteWhole(r.spill_fd, bytes, count) ? 0 : kWriteError;
 }
 
 int ReadSpilledPlaces(host::Rewrite& rewrite, uint8_t* buffer, uint32_t count, uint32_t& got) {

@@ -18,7 +18,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0);
 int OpenAtRetrying(int dir_fd, const char* name, int flags, mode_t mode = 0);
 // write() until all `size` bytes are written, tried again after EINTR;
 // false with errno when a write fails (ENOSPC when it takes nothing).
-bool WriteWhole(int fd, const char* data, size_t size);
+bool WriteWhole(int fd, const void* data, size_t size);
 // True when `name` in the directory `dir_fd` (a link not followed) is the
 // file open as `fd`.
 bool StillNamedIn(int dir_fd, const std::string& name, int fd);
