@@ -210,8 +210,9 @@ void BatchPlace(CopyState& s, host::FieldPlace place) {
   Places[s.places++] = place;
 }
 
-// The bytes a run may take when it is closed: the 0 and its length.
-constexpr uint32_t kRunBytes = 1 + 10;
+// The most bytes one kept item takes: a run's 0 and its length, kept free
+// when the run opens.
+constexpr uint32_t kItemMax = 1 + 10;
 constexpr uint64_t kBeforeTheFile = ~uint64_t{0};  // where the first place counts from
 
 void StoreValue(CopyState& s, uint64_t value) {
@@ -277,7 +278,7 @@ bool KeepCompactly(CopyState& s, uint64_t place, uint64_t kind) {
   }
   if (!kInPlace || s.run_period == 0) {
     if (kInPlace && (value == s.recent[0] || value == s.recent[1])) {
-      if (!HasRoom(s, room, kRunBytes)) return false;
+      if (!HasRoom(s, room, kItemMax)) return false;
       s.run_period = value == s.recent[0] ? 1 : 2;
       s.run_length = 1;
     } else {
@@ -307,9 +308,6 @@ struct PlaceDecoder {
   uint64_t place = kBeforeTheFile;
   uint64_t recent[2] = {0, 0};
 };
-
-// The most bytes one kept item takes: a run's 0 and its length.
-constexpr uint32_t kItemMax = 1 + 10;
 
 // Batches the places kept in `bytes`: all of them, or with `more` to come
 // after them, those whose item lies whole in the first `length` bytes;
