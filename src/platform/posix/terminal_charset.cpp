@@ -155,14 +155,16 @@ std::string TerminalTextEnd() {
 std::string Utf8ForTerminal(const std::string& text) {
   ChooseTerminalCharset();
   if (TheCharset().set == TerminalCharset::kUtf8) return text;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   std::string out;
   for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    // The program's own text: well-formed UTF-8.
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t character = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length && i + k < text.size(); ++k) {
-      character = (character << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    uint32_t character = 0;
+    size_t length = 1;
+    // The program's own text is well-formed UTF-8; should a byte be no
+    // part of a character, it shows as '?' and cannot become a control.
+    if (DecodeUtf8(bytes + i, text.size() - i, character, length) != Utf8Status::kCharacter) {
+      character = '?';
+      length = 1;
     }
     if (character < 0x20) {
       LeaveLines(out);
