@@ -60,7 +60,7 @@ bool Fetch(int timeout_ms) {
   struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {RedrawWakeFd(), POLLIN, 0}};
   int ready;
   for (;;) {
-    if (StdinIsTerminal()) WaitForForeground();
+    WaitForForeground();
     RedrawIfNeeded();
     p[0].revents = p[1].revents = 0;
     ready = poll(p, p[1].fd >= 0 ? 2 : 1, timeout_ms);
