@@ -590,9 +590,20 @@ TEST(CopyStampedText, TheHostsSystemCopyGivesTheSameBytesOnEachFileSystem) {
   through_block.old_text = text;
   const std::string expected = Stamp(through_block, Marks());
   std::vector<std::string> places = {MakeTempDir()};
+  // The folders made on the other file systems go with the test, also when
+  // an assertion ends it.
+  struct RemovedAtEnd {
+    std::vector<std::string> dirs;
+    ~RemovedAtEnd() {
+      for (const std::string& dir : dirs) RemoveTree(dir);
+    }
+  } others;
   for (const char* root : {"/dev/shm", "/var/tmp"}) {
     std::string dir = std::string(root) + "/quillo-copy-XXXXXX";
-    if (access(root, W_OK) == 0 && mkdtemp(dir.data()) != nullptr) places.push_back(dir);
+    if (access(root, W_OK) == 0 && mkdtemp(dir.data()) != nullptr) {
+      places.push_back(dir);
+      others.dirs.push_back(dir);
+    }
   }
   for (const std::string& dir : places) {
     for (const bool everywhere : {false, true}) {
@@ -617,7 +628,6 @@ TEST(CopyStampedText, TheHostsSystemCopyGivesTheSameBytesOnEachFileSystem) {
       }
       unlink(path.c_str());
     }
-    if (dir != places[0]) rmdir(dir.c_str());
   }
 }
 
