@@ -185,16 +185,9 @@ bool ReplaceWithBytes(const std::string& target, const uint8_t* bytes, size_t co
   struct stat old;
   const bool replaces = fstatat(r.directory_fd, r.entry.c_str(), &old, 0) == 0;
   if (MakeNewFile(r, replaces ? &old : nullptr, OldFile{-1, target.c_str()}) != 0) return false;
-  while (count > 0) {
-    const ssize_t n = write(r.fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      Discard(r);
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
+  if (!WriteWhole(r.fd, bytes, count)) {
+    Discard(r);
+    return false;
   }
   return PutInPlace(r) == 0;
 }
