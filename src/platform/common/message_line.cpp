@@ -3,7 +3,7 @@
 #include "platform/common/code_page.h"
 
 std::string ErrorOutputLine(uint16_t code_page, const ShortString& line) {
-  return "quillo: " + CodePageToUtf8(code_page, line.Bytes(), static_cast<size_t>(line.Length())) + "\n";
+  return "quillo: " + CodePageToUtf8(code_page, line.Bytes(), static_cast<size_t>(line.Length()));
 }
 
 std::string ControlsShownAsQuestionMarks(const std::string& text) {

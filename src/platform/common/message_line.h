@@ -8,7 +8,8 @@
 
 #include "text/short_string.h"
 
-// "quillo: " and `line` (code page text) in UTF-8, with its line end.
+// "quillo: " and `line` (code page text) in UTF-8, without a line end:
+// the host's error line adds it.
 std::string ErrorOutputLine(uint16_t code_page, const ShortString& line);
 // UTF-8 text with every control character (C0, DEL, C1) and every byte
 // that is no part of a UTF-8 character shown as '?': a name, an

@@ -63,9 +63,7 @@ namespace host {
 
 void MessageLine(const ShortString& line) {
   if (StdoutIsTerminal()) return;
-  std::string copy = ErrorOutputLine(ActiveCodePage(), line);
-  copy.pop_back();  // its line end, which the error line adds
-  WriteErrorLine(copy);
+  WriteErrorLine(ErrorOutputLine(ActiveCodePage(), line));
 }
 
 bool CopiesMessages() { return true; }

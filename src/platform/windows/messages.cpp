@@ -18,9 +18,7 @@ ShortString ShownText(const ShortString& host_text) {
 
 void MessageLine(const ShortString& line) {
   if (StdoutIsConsole()) return;
-  std::string copy = ErrorOutputLine(ActiveCodePage(), line);
-  copy.pop_back();  // its line end, which the error line adds
-  WriteErrorLine(copy);
+  WriteErrorLine(ErrorOutputLine(ActiveCodePage(), line));
 }
 
 bool CopiesMessages() { return true; }
