@@ -7,7 +7,6 @@
 #include "platform/posix/memory_image.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,11 +137,7 @@ bool ReadEnvironmentBlock(std::vector<uint8_t>& bytes) {
 bool FinishReply() {
   std::vector<uint8_t> block;
   if (!ShellBlockChanged(block)) block = g_reply_original;
-  struct sigaction ignore;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  IgnoreBrokenPipe();
   const std::string reply = ShellAssignments(g_reply_original, block);
   if (!posix_files::WriteWhole(g_reply_fd, reply.data(), reply.size())) {
     WriteErrorLine(std::string("quillo: cannot hand the shell's variables back: ") + std::strerror(errno));

@@ -92,6 +92,9 @@ uint16_t ActiveCodePage();
 // error output, when the transcript could not be written; a reader that
 // has gone (a closed pipe) is no failure.
 bool FinishScreen();
+// SIGPIPE ignored from now on, for the writes at the program's end: a
+// reader that has gone gives EPIPE instead of ending the run.
+void IgnoreBrokenPipe();
 std::vector<std::string> ScreenTranscript();
 void ResetScreen();
 // For in-process tests: help pauses as on a terminal, keys from the test.

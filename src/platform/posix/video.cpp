@@ -69,11 +69,7 @@ void ShowNotice(Screen& s, int columns, int rows) {
 // ignored for that rest, since the transcript is the last output but for
 // those, and nothing is started after it that could inherit the ignore.
 int WriteAllToStdout(const std::string& text) {
-  struct sigaction ignore;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  IgnoreBrokenPipe();
   int failure = 0;
   const char* p = text.data();
   size_t left = text.size();
@@ -91,6 +87,14 @@ int WriteAllToStdout(const std::string& text) {
 }
 
 }  // namespace
+
+void IgnoreBrokenPipe() {
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
 
 namespace host {
 
