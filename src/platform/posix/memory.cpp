@@ -66,11 +66,6 @@ std::string ReplaceTarget(const std::string& path) {
   return target;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // Writes `bytes` over the file itself when that cannot leave it half
 // written: a regular file of one name and exactly the block's size, with
 // the whole block in one page, which the system copies in one piece (a
@@ -117,7 +112,7 @@ bool ReadShellBlock(std::vector<uint8_t>& bytes) {
   const char* path = std::getenv(kShellEnvVariable);
   if (path == nullptr || *path == '\0' || !ReadShellFile(path, bytes)) return false;
   const std::string target = ReplaceTarget(path);
-  if (access((DirectoryOf(target) + ".").c_str(), W_OK) != 0) return false;
+  if (access((posix_files::DirectoryPart(target) + ".").c_str(), W_OK) != 0) return false;
   g_shell_path = path;
   g_shell_target = target;
   return true;
