@@ -191,8 +191,6 @@ bool TurnHeldByOther(int fd, bool writable) {
   // Only a write lock is another run's turn: a read lock asked about here
   // meets nothing else.
   whole.l_type = F_RDLCK;
-  whole.l_start = 0;
-  whole.l_len = 0;
   return fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
 }
 
