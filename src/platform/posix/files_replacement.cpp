@@ -108,12 +108,18 @@ int MakeNewFile(Replacement& r, const struct stat* old, const OldFile& from) {
   }
   for (int i = 0; r.fd < 0 && i < kNameTries; ++i) {
     const std::string name = UniqueName(r.entry);
-    // No signal between making the name and guarding it.
+    // No signal between making the name and guarding it, and the watcher
+    // there before the name is: a kill -9 just after the file is made,
+    // which no handler sees, still leaves nothing behind.
     const HeldSignals held;
+    GuardTemporary(r.directory_fd, name);
     r.fd = OpenAtRetrying(r.directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (r.fd >= 0) {
       r.temporary = name;
-      GuardTemporary(r.directory_fd, name);
+    } else {
+      const int error = errno;
+      EndGuard(name);
+      errno = error;
     }
     if (r.fd < 0 && errno != EEXIST) break;
   }

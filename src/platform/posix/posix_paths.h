@@ -86,6 +86,7 @@ class HeldSignals {
 // From now on until EndGuard, a signal that ends the run first removes
 // the new file `name` in the directory `directory_fd`, and a watching
 // process removes it should the run end otherwise (kill -9, a crash).
+// Called before the file is made, so that no moment is left unwatched.
 void GuardTemporary(int directory_fd, const std::string& name);
 // The file `name` has its final name or is gone: the guard ends, and the
 // signals' actions are those of before.
