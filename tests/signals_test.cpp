@@ -629,8 +629,8 @@ TEST(Signals, WithoutUnnamedFilesNoNewFileOutlivesTheRun) {
                                                   whole_us * static_cast<int>(i % 8 + 1) / 10, named);
     if (named) ++seen;
     // After a kill -9 the program's watcher removes the file as soon as
-    // it sees the run end.
-    for (int wait = 0; wait < 250 && DirectoryNames(dir).size() > 2; ++wait) usleep(20000);
+    // it sees the run end: a loaded machine may take seconds to run it.
+    for (int wait = 0; wait < 1000 && DirectoryNames(dir).size() > 2; ++wait) usleep(20000);
     const std::string now = ReadFile(dir + "/LOGO.ANS");
     EXPECT_TRUE(now == screen || now == stamped) << "signal " << signals[i] << ", status " << status;
     EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"LOGO.ANS", "QUILLO.CFG"})) << "signal " << signals[i];
