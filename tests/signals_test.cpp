@@ -376,6 +376,39 @@ TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
   EXPECT_TRUE(pane.WaitFor("Selected: 01/22/96")) << pane.Capture();
 }
 
+// Started in the background of an interactive shell, the calendar stops
+// before it draws anything, as a read from the background does, and the
+// shell's prompt stays clean; `fg` draws it and its keys work.
+TEST(Signals, ACalendarStartedInTheBackgroundDrawsOnlyWhenBroughtBack) {
+  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
+  QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
+  if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+  const std::vector<std::string> clock = FrozenClockEnv("1996-01-22 14:05:09");
+  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
+  std::string calendar = "echo $$ > calendar.pid; exec env";
+  for (const std::string& e : clock) calendar += " '" + e + "'";
+  TmuxPane pane(": > QUILLO.CFG; PS1='$ ' LANG=C.UTF-8 exec bash --norc --noprofile -i");
+  ASSERT_TRUE(pane.Started());
+  WriteFile(pane.Dir() + "/calendar.sh", calendar + " " + QUILLO_BINARY + " CALENDAR J\n");
+  ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
+  pane.SendKeys("'sh calendar.sh &' Enter");
+  pid_t pid = 0;
+  for (int i = 0; i < 250 && pid <= 0; ++i, usleep(20000)) {
+    pid = static_cast<pid_t>(std::stol("0" + ReadFile(pane.Dir() + "/calendar.pid")));
+  }
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilStopped(pid)) << pane.Capture();
+  pane.SendKeys("Enter");  // the shell tells of the stopped job before its next prompt
+  ASSERT_TRUE(pane.WaitFor("Stopped")) << pane.Capture();
+  EXPECT_FALSE(pane.Shows("Quillo Calendar")) << "drawn from the background\n" << pane.Capture();
+  pane.SendKeys("'fg' Enter");
+  ASSERT_TRUE(pane.WaitFor(DateLineAfter(0))) << pane.Capture();
+  pane.SendKeys("Right");
+  ASSERT_TRUE(pane.WaitFor(DateLineAfter(1))) << pane.Capture();
+  pane.SendKeys("Enter");
+  EXPECT_TRUE(pane.WaitFor("Selected: 01/23/96")) << pane.Capture();
+}
+
 // A terminal whose output is suspended (Ctrl-S, tcflow) takes no bytes at
 // all; a signal still ends the program at once, with the keyboard's modes
 // back, whether it waited for a key or was blocked drawing.

@@ -129,6 +129,10 @@ void RowScrolledOff(const Cell* row) { TheScreen().ScrolledOff(row); }
 void SetCodePage(uint16_t code_page) { TheScreen().UseCodePage(code_page); }
 
 void ShowScreenLive() {
+  // Started in the background (`quillo CALENDAR &`), the screen waits for
+  // the shell to bring the job to the foreground instead of drawing its
+  // box over the shell's own lines first.
+  WaitForForeground();
   if (HasDrawTerminal()) return;
   // A person at a terminal that cannot show the screen could not see what
   // the keys pick: the run ends, saying why, instead of waiting blind.
