@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -236,6 +238,63 @@ std::string WithoutCarriageReturns(const std::string& text) {
   return lines;
 }
 
+// One start of the program: `argv` and `env` as given, in `directory`,
+// standard input from `input_path`, its standard output and error caught.
+RunResult RunOnce(std::vector<std::string> argv_strings, std::vector<std::string> env_strings,
+                  const std::string& directory, const std::string& input_path, bool as_nobody, bool clock) {
+  char out_path[] = "/tmp/quillo-out-XXXXXX";
+  char err_path[] = "/tmp/quillo-err-XXXXXX";
+  int out_fd = mkstemp(out_path);
+  int err_fd = mkstemp(err_path);
+  // Named only until they are open: a test that is killed leaves nothing.
+  unlink(out_path);
+  unlink(err_path);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    if (clock) RemoveClockObjectsOf(getpid());  // left by a gone process of this id
+    int in_fd = open(input_path.c_str(), O_RDONLY);
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    setsid();  // no controlling terminal: the run never draws on one
+    if (as_nobody) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+    }
+    std::vector<char*> argv;
+    for (auto& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  lseek(out_fd, 0, SEEK_SET);
+  lseek(err_fd, 0, SEEK_SET);
+  result.out = DrainFd(out_fd);
+  result.err = DrainFd(err_fd);
+  close(out_fd);
+  close(err_fd);
+  return result;
+}
+
+// Now and then (one run in thousands, on a loaded machine) wine ends with
+// status 1 at once, writing nothing, before it has started quillo.exe:
+// its own failures are silent under WINEDEBUG=-all. quillo.exe itself
+// takes some 50 ms under wine to start at all, so a run that ended far
+// sooner than that never reached it, and is started again.
+constexpr int kWineStartTries = 3;
+bool WineNeverStartedIt(const RunResult& result, std::chrono::steady_clock::duration took) {
+  return result.status == 1 && result.out.empty() && result.err.empty() && took < std::chrono::milliseconds(25);
+}
+
 RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>& clock_env) {
   const bool as_nobody = options.unprivileged && geteuid() == 0;
   std::string binary = options.binary.empty() ? TestedProgram() : options.binary;
@@ -263,52 +322,21 @@ RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>
   // Standard input comes from a file so that a large input never blocks.
   const std::string input_path = directory + "/.quillo-test-input";
   WriteFile(input_path, options.input);
-  char out_path[] = "/tmp/quillo-out-XXXXXX";
-  char err_path[] = "/tmp/quillo-err-XXXXXX";
-  int out_fd = mkstemp(out_path);
-  int err_fd = mkstemp(err_path);
-  // Named only until they are open: a test that is killed leaves nothing.
-  unlink(out_path);
-  unlink(err_path);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    if (!clock_env.empty()) RemoveClockObjectsOf(getpid());  // left by a gone process of this id
-    int in_fd = open(input_path.c_str(), O_RDONLY);
-    dup2(in_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    setsid();  // no controlling terminal: the run never draws on one
-    if (as_nobody) {
-      constexpr uid_t kNobody = 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
-    }
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  unlink(input_path.c_str());
+  const bool windows = options.binary.empty() && TestsWindowsProgram();
   RunResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  lseek(out_fd, 0, SEEK_SET);
-  lseek(err_fd, 0, SEEK_SET);
-  result.out = DrainFd(out_fd);
-  result.err = DrainFd(err_fd);
+  for (int attempt = 1;; ++attempt) {
+    const auto started = std::chrono::steady_clock::now();
+    result = RunOnce(argv_strings, env_strings, directory, input_path, as_nobody, !clock_env.empty());
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (!windows || attempt == kWineStartTries || !WineNeverStartedIt(result, took)) break;
+    std::cerr << "note: wine ended with status 1 before quillo.exe could have started; started again\n";
+  }
+  unlink(input_path.c_str());
   // The Windows program ends its lines in CR LF; the tests read LF.
-  if (options.binary.empty() && TestsWindowsProgram()) {
+  if (windows) {
     result.out = WithoutCarriageReturns(result.out);
     result.err = WithoutCarriageReturns(result.err);
   }
-  close(out_fd);
-  close(err_fd);
   return result;
 }
 
