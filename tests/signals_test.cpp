@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,31 @@ std::string DateLineAfter(int days) {
   return std::string(kDays[days % 7]) + " January " + std::to_string(22 + days) + ", 1996";
 }
 
+// An interactive bash in a tmux pane, beside it calendar.sh, which leaves
+// its process id in calendar.pid and becomes the built program's
+// CALENDAR J under the frozen clock; none, with what is missing in
+// `missing`, where tmux, bash or the clock library are not installed.
+std::unique_ptr<TmuxPane> ShellWithCalendarScript(std::string& missing) {
+  if (!TmuxPane::Available()) {
+    missing = "tmux is not installed";
+    return nullptr;
+  }
+  if (std::system("bash --version > /dev/null 2>&1") != 0) {
+    missing = "bash is not installed";
+    return nullptr;
+  }
+  const std::vector<std::string> clock = FrozenClockEnv("1996-01-22 14:05:09");
+  if (clock.empty()) {
+    missing = "libfaketime is not installed";
+    return nullptr;
+  }
+  std::string calendar = "echo $$ > calendar.pid; exec env";
+  for (const std::string& e : clock) calendar += " '" + e + "'";
+  auto pane = std::make_unique<TmuxPane>(": > QUILLO.CFG; PS1='$ ' LANG=C.UTF-8 exec bash --norc --noprofile -i");
+  WriteFile(pane->Dir() + "/calendar.sh", calendar + " " + QUILLO_BINARY + " CALENDAR J\n");
+  return pane;
+}
+
 // The same with an interactive shell in a real terminal, whatever way and
 // order the job is stopped, continued, sent to the background and brought
 // back: Ctrl-Z or a stop signal puts the terminal back with the cursor
@@ -274,16 +300,12 @@ std::string DateLineAfter(int days) {
 // calendar reading nothing typed there; `fg` (or a continue in the
 // foreground) draws it again whole, and the keys move the highlight.
 TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
-  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
-  if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
-  const std::vector<std::string> clock = FrozenClockEnv("1996-01-22 14:05:09");
-  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
-  std::string calendar = "echo $$ > calendar.pid; exec env";
-  for (const std::string& e : clock) calendar += " '" + e + "'";
-  TmuxPane pane(": > QUILLO.CFG; PS1='$ ' LANG=C.UTF-8 exec bash --norc --noprofile -i");
+  std::string missing;
+  const std::unique_ptr<TmuxPane> shell = ShellWithCalendarScript(missing);
+  if (!shell) GTEST_SKIP() << missing;
+  TmuxPane& pane = *shell;
   ASSERT_TRUE(pane.Started());
-  WriteFile(pane.Dir() + "/calendar.sh", calendar + " " + QUILLO_BINARY + " CALENDAR J\n");
   ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
   pane.SendKeys("'sh calendar.sh' Enter");
   ASSERT_TRUE(pane.WaitFor(DateLineAfter(0))) << pane.Capture();
@@ -380,16 +402,12 @@ TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
 // before it draws anything, as a read from the background does, and the
 // shell's prompt stays clean; `fg` draws it and its keys work.
 TEST(Signals, ACalendarStartedInTheBackgroundDrawsOnlyWhenBroughtBack) {
-  if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   QUILLO_SKIP_UNDER_EMULATOR("a shell in a tmux pane");
-  if (std::system("bash --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
-  const std::vector<std::string> clock = FrozenClockEnv("1996-01-22 14:05:09");
-  if (clock.empty()) GTEST_SKIP() << "libfaketime is not installed";
-  std::string calendar = "echo $$ > calendar.pid; exec env";
-  for (const std::string& e : clock) calendar += " '" + e + "'";
-  TmuxPane pane(": > QUILLO.CFG; PS1='$ ' LANG=C.UTF-8 exec bash --norc --noprofile -i");
+  std::string missing;
+  const std::unique_ptr<TmuxPane> shell = ShellWithCalendarScript(missing);
+  if (!shell) GTEST_SKIP() << missing;
+  TmuxPane& pane = *shell;
   ASSERT_TRUE(pane.Started());
-  WriteFile(pane.Dir() + "/calendar.sh", calendar + " " + QUILLO_BINARY + " CALENDAR J\n");
   ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
   pane.SendKeys("'sh calendar.sh &' Enter");
   pid_t pid = 0;
