@@ -35,8 +35,8 @@ namespace {
 // folios (at most 2 MiB): ext4 prepares a whole folio for the first write
 // to any page of it, and a folio cut by the window's edge would be
 // prepared again for every page, at 10 microseconds a page. A field across
-// two windows is written by a call. The window's size bounds the memory a
-// large file needs.
+// two windows goes through a mapping of its own pages (WriteFieldAcrossPages).
+// The window's size bounds the memory a large file needs.
 constexpr uint64_t kFieldWindow = uint64_t{2} << 20;
 // Where the file cannot be mapped, fields closer together than kFieldGap
 // are read back with the bytes between them, changed in memory and written
@@ -98,6 +98,28 @@ void CopyText(uint8_t* to, const uint8_t* text, uint16_t length) {
   }
 }
 
+// A field across a window's edge lies across two pages. A write call
+// copies one page at a time and stops between them for a kill -9, which
+// would leave the field half new; a store through a mapping of both pages
+// is one instruction. Both pages are made writable first: on some
+// processors (ARM64) a store that faults on its second page may have
+// written its first part. False where the pages cannot be mapped.
+bool WriteFieldAcrossPages(RewriteRecord& r, int fd, uint64_t at, const uint8_t* text, uint16_t length) {
+  static const uint64_t kPage = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const uint64_t from = at / kPage * kPage;
+  const size_t size = static_cast<size_t>(at + length - from);
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(from));
+  if (mapped == MAP_FAILED) return false;
+  r.window = static_cast<uint8_t*>(mapped);
+  r.window_size = size;
+#ifdef MADV_POPULATE_WRITE
+  madvise(mapped, size, MADV_POPULATE_WRITE);  // a failure leaves it to the store's faults
+#endif
+  CopyText(r.window + (at - from), text, length);
+  CloseWindow(r);
+  return true;
+}
+
 // Writes the fields from r.first_unwritten on through windows of the
 // file; where a window cannot be mapped (-1), r.first_unwritten is the
 // first field not written.
@@ -111,8 +133,7 @@ int WriteFieldsMapped(RewriteRecord& r, host::FileHandle fd, uint64_t file_size,
     const uint64_t start = at - at % kFieldWindow;
     const uint64_t end = file_size - start > kFieldWindow ? start + kFieldWindow : file_size;
     if (at + lengths[kind] > end) {
-      const int error = host::WriteAt(fd, at, texts[kind], lengths[kind]);
-      if (error != 0) return error;
+      if (!WriteFieldAcrossPages(r, fd, at, texts[kind], lengths[kind])) return -1;
       ++first;
       continue;
     }
@@ -293,7 +314,8 @@ int WriteFieldsAt(Rewrite& rewrite, const FieldPlace* places, uint32_t count, co
   // A window that could not be mapped, or a page that could not be
   // written (a copy-on-write disk that is full, the file cut short by
   // another program): the rest, from the field that failed on, goes by
-  // calls, which tell why.
+  // calls, which tell why. (A kill -9 can stop a call between two pages,
+  // so there a field across a page's edge can be left half new.)
   if (fstat(handle, &file) != 0) {
     NoteHandleFailure("write", handle, errno);
     return kWriteError;

@@ -1,6 +1,11 @@
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +190,49 @@ TEST_F(PosixFiles, FieldsWrittenInPlaceLandOnlyWhereTheyBelong) {
   EXPECT_EQ(host::WriteFieldsAt(rewrite, past_end, 1, texts, lengths), 101);
   EXPECT_EQ(host::FinishInPlace(rewrite), 0);
   EXPECT_TRUE(Read("BIG.ANS") == expected);
+}
+
+// A field across the edge of two windows (and so of two pages) is
+// written through a mapping too, never by a write call: a call copies a
+// page at a time and a kill -9 can stop it between the two, leaving the
+// field half new. Here a write call would fail (a seccomp filter in a
+// child refuses pwrite64).
+TEST_F(PosixFiles, AFieldAcrossTwoWindowsIsWrittenWithoutAWriteCall) {
+  if (RunsUnderEmulator()) GTEST_SKIP() << "a seccomp filter would see the emulator's own calls";
+  const size_t size = size_t{3} << 20;
+  std::string expected(size, '.');
+  Write("EDGE.ANS", expected);
+  const uint8_t date[] = "01/22/96";
+  const uint8_t* const texts[2] = {date, date};
+  const uint16_t lengths[2] = {8, 8};
+  const host::FieldPlace places[] = {{100, host::FieldKind::kDate}, {(uint64_t{2} << 20) - 3, host::FieldKind::kDate}};
+  for (const host::FieldPlace place : places) expected.replace(place.Offset(), 8, "01/22/96");
+  host::Rewrite rewrite{Path("EDGE.ANS"), Name(""), host::kNoFile, host::kNoFile, false};
+  ASSERT_EQ(host::BeginRewrite(rewrite), 0);
+  ASSERT_TRUE(rewrite.in_place);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    struct sock_filter refuse_pwrite[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof refuse_pwrite / sizeof refuse_pwrite[0]),
+                                 refuse_pwrite};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      _exit(100);
+    }
+    host::StartInPlace(rewrite);
+    const int error = host::WriteFieldsAt(rewrite, places, 2, texts, lengths);
+    _exit(error == 0 && host::FinishInPlace(rewrite) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  host::FinishInPlace(rewrite);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 100) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(Read("EDGE.ANS") == expected);
 }
 
 namespace {
