@@ -240,8 +240,11 @@ std::string WithoutCarriageReturns(const std::string& text) {
 
 // One start of the program: `argv` and `env` as given, in `directory`,
 // standard input from `input_path`, its standard output and error caught.
+// With a `limit` (seconds, 0 for none) a run still going then is killed
+// with all its processes, and `hung` is set.
 RunResult RunOnce(std::vector<std::string> argv_strings, std::vector<std::string> env_strings,
-                  const std::string& directory, const std::string& input_path, bool as_nobody, bool clock) {
+                  const std::string& directory, const std::string& input_path, bool as_nobody, bool clock,
+                  int limit, bool& hung) {
   char out_path[] = "/tmp/quillo-out-XXXXXX";
   char err_path[] = "/tmp/quillo-err-XXXXXX";
   int out_fd = mkstemp(out_path);
@@ -273,7 +276,21 @@ RunResult RunOnce(std::vector<std::string> argv_strings, std::vector<std::string
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  hung = false;
+  if (limit == 0) {
+    waitpid(pid, &status, 0);
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(-pid, SIGKILL);  // its own process group (setsid above): wine's processes too
+        waitpid(pid, &status, 0);
+        hung = true;
+        break;
+      }
+      usleep(1000);
+    }
+  }
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   lseek(out_fd, 0, SEEK_SET);
@@ -285,12 +302,18 @@ RunResult RunOnce(std::vector<std::string> argv_strings, std::vector<std::string
   return result;
 }
 
-// Now and then (one run in thousands, on a loaded machine) wine ends with
-// status 1 at once, writing nothing, before it has started quillo.exe:
-// its own failures are silent under WINEDEBUG=-all. quillo.exe itself
-// takes some 50 ms under wine to start at all, so a run that ended far
-// sooner than that never reached it, and is started again.
+// Now and then (one run in thousands, on a loaded machine) wine fails a
+// run before or around quillo.exe's start, in one of two ways, and the run
+// is started again:
+// - it ends with status 1 at once, writing nothing (its own failures are
+//   silent under WINEDEBUG=-all); quillo.exe itself takes some 50 ms
+//   under wine to start at all, so a run that ended far sooner never
+//   reached it;
+// - its system-call return jumps to the saved flags (0x202) and the
+//   process spins on that fault for ever; no run of quillo.exe in these
+//   tests takes more than a few seconds.
 constexpr int kWineStartTries = 3;
+constexpr int kWineRunLimit = 60;
 bool WineNeverStartedIt(const RunResult& result, std::chrono::steady_clock::duration took) {
   return result.status == 1 && result.out.empty() && result.err.empty() && took < std::chrono::milliseconds(25);
 }
@@ -326,10 +349,13 @@ RunResult RunWithClock(const RunOptions& options, const std::vector<std::string>
   RunResult result;
   for (int attempt = 1;; ++attempt) {
     const auto started = std::chrono::steady_clock::now();
-    result = RunOnce(argv_strings, env_strings, directory, input_path, as_nobody, !clock_env.empty());
+    bool hung = false;
+    result = RunOnce(argv_strings, env_strings, directory, input_path, as_nobody, !clock_env.empty(),
+                     windows ? kWineRunLimit : 0, hung);
     const auto took = std::chrono::steady_clock::now() - started;
-    if (!windows || attempt == kWineStartTries || !WineNeverStartedIt(result, took)) break;
-    std::cerr << "note: wine ended with status 1 before quillo.exe could have started; started again\n";
+    if (!windows || attempt == kWineStartTries || !(hung || WineNeverStartedIt(result, took))) break;
+    std::cerr << (hung ? "note: quillo.exe under wine was still running after a minute; killed and started again\n"
+                       : "note: wine ended with status 1 before quillo.exe could have started; started again\n");
   }
   unlink(input_path.c_str());
   // The Windows program ends its lines in CR LF; the tests read LF.
