@@ -125,8 +125,6 @@ TEST(Stamping, ASauceRecordSurvivesWithItsFileSize) {
   EXPECT_EQ(ReadFile(dir + "/logo.ans"), stamped + kZ + comments + expected_record);
 }
 
-// Names of the DOS program's temporary files, and stray files of a run
-// that was killed, never stop a later run and are never touched.
 // The samples every package ships (packaging/samples): BBS LOGO gives both
 // screens today's date and time, and with NOMARKS the ANSI screen's SAUCE
 // record gets the shorter text's length.
@@ -157,6 +155,8 @@ TEST(Stamping, TheShippedSampleScreensGetTheDateAndTime) {
   EXPECT_EQ(plain.find('~'), std::string::npos);
 }
 
+// Names of the DOS program's temporary files, and stray files of a run
+// that was killed, never stop a later run and are never touched.
 TEST(Stamping, LeftoverFilesOfEarlierRunsAreLeftAlone) {
   const std::string dir = StampDir();
   const std::string sub = dir + "/news.d";
