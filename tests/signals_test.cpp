@@ -266,6 +266,21 @@ std::string DateLineAfter(int days) {
   return std::string(kDays[days % 7]) + " January " + std::to_string(22 + days) + ", 1996";
 }
 
+// The shell's "Stopped" line in the pane stands in the shell's own
+// colours, not in any the program left on.
+void ExpectStoppedLineInTheShellsColours(const TmuxPane& pane) {
+  std::istringstream coloured(pane.Capture(true));
+  for (std::string line; std::getline(coloured, line);) {
+    const size_t words = line.find("Stopped");
+    if (words == std::string::npos) continue;
+    std::string colours = line.substr(0, words);
+    for (const std::string plain : {"\x1b[39m", "\x1b[49m"}) {
+      for (size_t at; (at = colours.find(plain)) != std::string::npos;) colours.erase(at, plain.size());
+    }
+    EXPECT_EQ(colours.find("\x1b["), std::string::npos) << "coloured: " << line;
+  }
+}
+
 // An interactive bash in a tmux pane, beside it calendar.sh, which leaves
 // its process id in calendar.pid and becomes the built program's
 // CALENDAR J under the frozen clock; none, with what is missing in
@@ -372,18 +387,9 @@ TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
           ASSERT_GT(lines.size(), 18u);
           EXPECT_NE(lines[8].find("Quillo Calendar"), std::string::npos) << pane.Capture();
           EXPECT_NE(lines[18].find("\u2514"), std::string::npos) << pane.Capture();
-          // The shell's words in its own colours, not the calendar's.
-          std::istringstream coloured(pane.Capture(true));
-          for (std::string line; std::getline(coloured, line);) {
-            const size_t words = line.find("Stopped");
-            if (words == std::string::npos) continue;
-            std::string colours = line.substr(0, words);
-            for (const std::string plain : {"\x1b[39m", "\x1b[49m"}) {
-              for (size_t at; (at = colours.find(plain)) != std::string::npos;) colours.erase(at, plain.size());
-            }
-            EXPECT_EQ(colours.find("\x1b["), std::string::npos) << "coloured: " << line;
-          }
         }
+        // However it stopped, the shell's words are in its own colours.
+        if (step == "C-z" || step == "TSTP" || step == "STOP") ExpectStoppedLineInTheShellsColours(pane);
       }
       for (int i = 0; i < 100 && (pane.Shows("Stopped") || pane.Shows("left over")); ++i) usleep(100000);
       ASSERT_TRUE(pane.WaitFor("Day of Year")) << pane.Capture();
@@ -419,6 +425,7 @@ TEST(Signals, ACalendarStartedInTheBackgroundDrawsOnlyWhenBroughtBack) {
   pane.SendKeys("Enter");  // the shell tells of the stopped job before its next prompt
   ASSERT_TRUE(pane.WaitFor("Stopped")) << pane.Capture();
   EXPECT_FALSE(pane.Shows("Quillo Calendar")) << "drawn from the background\n" << pane.Capture();
+  ExpectStoppedLineInTheShellsColours(pane);
   pane.SendKeys("'fg' Enter");
   ASSERT_TRUE(pane.WaitFor(DateLineAfter(0))) << pane.Capture();
   pane.SendKeys("Right");

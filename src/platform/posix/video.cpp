@@ -22,6 +22,7 @@ namespace {
 
 constexpr char kCannotWrite[] = "quillo: cannot write to standard output: ";
 constexpr char kNeedsScreen[] = "quillo: the calendar needs a screen terminal: ";
+constexpr char kColoursOff[] = "\x1b[0m";
 
 struct Screen : PcScreen {
   // What the terminal shows, made when the screen is first drawn: a run
@@ -116,10 +117,15 @@ void ShowScreen(const Cell* cells, int cursor_column, int cursor_row, bool curso
   }
   s.notice_shown = false;
   TerminalPicture& picture = s.picture();
-  const std::string frame = RenderFrame(picture, s.cells, cursor_column, cursor_row, cursor_visible, s.code_page,
-                                        Monochrome(), columns, rows, TerminalAppend()) +
-                            TerminalTextEnd();
+  std::string frame = RenderFrame(picture, s.cells, cursor_column, cursor_row, cursor_visible, s.code_page,
+                                  Monochrome(), columns, rows, TerminalAppend()) +
+                      TerminalTextEnd();
   if (frame.empty()) return;
+  // Every frame sets its own colours; between frames the terminal keeps
+  // its own, so that whatever the shell writes during a stop no program
+  // can see (`kill -STOP`, or a start in the background) is in the
+  // shell's colours.
+  frame += kColoursOff;
   WriteToTerminal(frame);
   NoteTerminalDrawn(CursorTo(picture.cursor_column, picture.cursor_row), CursorBelowPicture(picture));
 }
