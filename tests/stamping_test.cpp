@@ -422,11 +422,12 @@ TEST(Stamping, BinaryDataAfterCtrlZKeepsEveryByte) {
 // The user nobody, for the runs of root over another user's files.
 constexpr uid_t kNobody = 65534;
 
-// Starts quillo with `args` in `dir` and stops it once it has `path` open
+// Starts quillo with `args` in `dir` (and `env`) and stops it once it has `path` open
 // (seen through /proc): the moment after which another user's moves must
 // no longer change where the run writes. Gives the stopped run's pid, or
 // -1 when the run ended or never opened the file within 20 s.
-pid_t StopOnceOpen(const std::string& dir, const std::vector<std::string>& args, const std::string& file) {
+pid_t StopOnceOpen(const std::string& dir, const std::vector<std::string>& args, const std::string& file,
+                   const std::vector<std::string>& env = {}) {
   char* real = realpath(file.c_str(), nullptr);  // as /proc shows it
   if (real == nullptr) return -1;
   const std::string path = real;
@@ -436,7 +437,7 @@ pid_t StopOnceOpen(const std::string& dir, const std::vector<std::string>& args,
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
-    ExecQuillo(args, dir);
+    ExecQuillo(args, dir, env);
   }
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
   for (int wait = 0; wait < 20000; ++wait) {
@@ -474,6 +475,44 @@ bool AsNobody(const std::function<bool()>& step) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A user's BBS folder u/bbs beside a folder of root's, as a root run from
+// cron meets them.
+struct UsersFolder {
+  std::string dir = StampDir();
+  std::string home = dir + "/u";
+  std::string bbs = home + "/bbs";
+  std::string own = dir + "/root-owned";
+  // The folders, and `files` (name, text) of the user's in bbs; false
+  // when a step failed.
+  bool Make(const std::vector<std::pair<std::string, std::string>>& files) const {
+    if (chmod(dir.c_str(), 0755) != 0) return false;
+    for (const std::string& folder : {home, bbs, own}) {
+      if (mkdir(folder.c_str(), 0755) != 0) return false;
+    }
+    for (const auto& [name, text] : files) {
+      WriteFile(bbs + "/" + name, text);
+      if (chown((bbs + "/" + name).c_str(), kNobody, kNobody) != 0) return false;
+    }
+    return chown(home.c_str(), kNobody, kNobody) == 0 && chown(bbs.c_str(), kNobody, kNobody) == 0;
+  }
+  // As the user: bbs moved to bbs.old, and a link to root's folder put in
+  // its place.
+  bool ReplaceByLink() const {
+    return AsNobody([&] {
+      return rename(bbs.c_str(), (home + "/bbs.old").c_str()) == 0 && symlink(own.c_str(), bbs.c_str()) == 0;
+    });
+  }
+};
+
+// Continues the stopped `run` and gives its exit status (-1 when it was
+// ended by a signal).
+int ContinueToEnd(pid_t run) {
+  kill(run, SIGCONT);
+  int status = 0;
+  waitpid(run, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Root stamps a screen in a user's folder from cron. Once the run has the
 // file open, the user moves the folder away and puts a link to a folder
 // of root's in its place: the new text still goes to the folder the file
@@ -482,65 +521,52 @@ bool AsNobody(const std::function<bool()>& step) {
 TEST(Stamping, AFolderReplacedByALinkDuringARootRunNeverRedirectsIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root stamping the folder of another user";
   QUILLO_SKIP_UNDER_EMULATOR("the emulator's own descriptors");
-  const std::string dir = StampDir();
-  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-  const std::string home = dir + "/u";
-  const std::string own = dir + "/root-owned";
-  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((home + "/bbs").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
   // The one field that grows comes last, so the run reads the whole file
   // before it knows that the text takes a new file.
   std::string text;
   while (text.size() < 16000000) text += "screen text without any field, row after row\r\n";
   text += "~1/1/96~\r\n";
-  const std::string target = home + "/bbs/target.txt";
-  WriteFile(target, text);
-  WriteFile(own + "/target.txt", "root's own text\r\n");
-  ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chown((home + "/bbs").c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(chown(target.c_str(), kNobody, kNobody), 0);
-  const pid_t run = StopOnceOpen(dir, {"TEXT", "u/bbs/target.txt"}, target);
+  const UsersFolder f;
+  ASSERT_TRUE(f.Make({{"target.txt", text}}));
+  WriteFile(f.own + "/target.txt", "root's own text\r\n");
+  const pid_t run = StopOnceOpen(f.dir, {"TEXT", "u/bbs/target.txt"}, f.bbs + "/target.txt");
   ASSERT_GT(run, 0) << "the run was never caught with the file open";
-  EXPECT_TRUE(AsNobody([&] {
-    return rename((home + "/bbs").c_str(), (home + "/bbs.old").c_str()) == 0 &&
-           symlink(own.c_str(), (home + "/bbs").c_str()) == 0;
-  }));
-  kill(run, SIGCONT);
-  int status = 0;
-  waitpid(run, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(ReadFile(own + "/target.txt") == "root's own text\r\n") << "root's file was replaced";
-  EXPECT_EQ(DirectoryNames(own), (Lines{"target.txt"}));
-  const std::string moved = ReadFile(home + "/bbs.old/target.txt");
+  EXPECT_TRUE(f.ReplaceByLink());
+  EXPECT_EQ(ContinueToEnd(run), 0);
+  EXPECT_TRUE(ReadFile(f.own + "/target.txt") == "root's own text\r\n") << "root's file was replaced";
+  EXPECT_EQ(DirectoryNames(f.own), (Lines{"target.txt"}));
+  const std::string moved = ReadFile(f.home + "/bbs.old/target.txt");
   EXPECT_EQ(moved.size(), text.size() + 2) << "stamped with a date of 8 characters";
   EXPECT_EQ(moved.compare(0, text.size() - 10, text, 0, text.size() - 10), 0);
-  EXPECT_EQ(Lstat(home + "/bbs.old/target.txt").st.st_uid, kNobody);
+  EXPECT_EQ(Lstat(f.home + "/bbs.old/target.txt").st.st_uid, kNobody);
 }
 
-// How a user who may only read a file locks it.
-enum class ReaderLock { kFlock, kReadLock, kOwnReadLock };
+// How another user locks a file: as one who may only read it, or (the
+// last) as one who may write it, which is a run's turn.
+enum class NobodysLock { kFlock, kReadLock, kOwnReadLock, kOwnWriteLock };
 
-// The user nobody holds `lock` on `path`, open for reading only, until the
-// object goes.
-class ReaderHoldsLock {
+// The user nobody holds `lock` on `path`, open for reading only (for
+// writing with kOwnWriteLock), until the object goes.
+class NobodyHoldsLock {
  public:
-  ReaderHoldsLock(const std::string& path, ReaderLock lock) {
+  NobodyHoldsLock(const std::string& path, NobodysLock lock) {
     int ready[2];
-    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    // Close-on-exec: a run started meanwhile must not keep the release open.
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release_, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(ready[0]);
       close(release_[1]);
       char ok = 0;
       if (setresgid(kNobody, kNobody, kNobody) == 0 && setresuid(kNobody, kNobody, kNobody) == 0) {
-        const int fd = open(path.c_str(), O_RDONLY);
+        const bool writer = lock == NobodysLock::kOwnWriteLock;
+        const int fd = open(path.c_str(), writer ? O_RDWR : O_RDONLY);
         struct flock whole = {};
-        whole.l_type = F_RDLCK;
+        whole.l_type = writer ? F_WRLCK : F_RDLCK;
         whole.l_whence = SEEK_SET;
-        if (lock == ReaderLock::kFlock) ok = fd >= 0 && flock(fd, LOCK_EX) == 0;
-        if (lock == ReaderLock::kReadLock) ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0;
-        if (lock == ReaderLock::kOwnReadLock) ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0;
+        if (lock == NobodysLock::kFlock) ok = fd >= 0 && flock(fd, LOCK_EX) == 0;
+        if (lock == NobodysLock::kReadLock) ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0;
+        if (lock == NobodysLock::kOwnReadLock || writer) ok = fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0;
       }
       if (write(ready[1], &ok, 1) != 1) _exit(1);
       char end;
@@ -554,7 +580,7 @@ class ReaderHoldsLock {
     held_ = read(ready[0], &ok, 1) == 1 && ok == 1;
     close(ready[0]);
   }
-  ~ReaderHoldsLock() {
+  ~NobodyHoldsLock() {
     close(release_[1]);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
@@ -572,7 +598,7 @@ class ReaderHoldsLock {
 // hold a run's turn.
 TEST(Stamping, AReadersLockNeverDelaysAStampOrARename) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root running over the lock of another user who may only read";
-  for (const ReaderLock lock : {ReaderLock::kFlock, ReaderLock::kReadLock, ReaderLock::kOwnReadLock}) {
+  for (const NobodysLock lock : {NobodysLock::kFlock, NobodysLock::kReadLock, NobodysLock::kOwnReadLock}) {
     const std::string what = "lock " + std::to_string(static_cast<int>(lock));
     const std::string dir = StampDir();
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
@@ -580,9 +606,9 @@ TEST(Stamping, AReadersLockNeverDelaysAStampOrARename) {
     WriteFile(dir + "/grows.txt", "~1/1/96~\r\n");
     WriteFile(dir + "/ra.log", "log text");
     {
-      const ReaderHoldsLock same(dir + "/same.ans", lock);
-      const ReaderHoldsLock grows(dir + "/grows.txt", lock);
-      const ReaderHoldsLock log(dir + "/ra.log", lock);
+      const NobodyHoldsLock same(dir + "/same.ans", lock);
+      const NobodyHoldsLock grows(dir + "/grows.txt", lock);
+      const NobodyHoldsLock log(dir + "/ra.log", lock);
       ASSERT_TRUE(same.held() && grows.held() && log.held()) << what;
       EXPECT_EQ(RunIn(dir, {"BBS", "same"}).status, 0) << what;
       EXPECT_EQ(RunIn(dir, {"TEXT", "grows.txt"}).status, 0) << what;
@@ -592,6 +618,33 @@ TEST(Stamping, AReadersLockNeverDelaysAStampOrARename) {
     EXPECT_EQ(ReadFile(dir + "/grows.txt"), "~01/22/96~\r\n") << what;
     EXPECT_EQ(ReadFile(dir + "/RA012296.log"), "log text") << what;
   }
+}
+
+// Root renames a log in a user's folder from cron while the user, who owns
+// the log, holds a run's turn on it: the run waits. Meanwhile the user
+// moves the folder away and puts a link to a folder of root's in its
+// place: the log is still renamed in the folder it was found in, and
+// root's file of the same name is left alone.
+TEST(Stamping, AFolderReplacedByALinkDuringARootRenameNeverRedirectsIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root renaming in the folder of another user";
+  QUILLO_SKIP_UNDER_EMULATOR("the emulator's own descriptors");
+  const UsersFolder f;
+  ASSERT_TRUE(f.Make({{"ra.log", "the user's log\n"}}));
+  WriteFile(f.own + "/ra.log", "root's own log\n");
+  const std::string log = f.bbs + "/ra.log";
+  pid_t run = -1;
+  {
+    const NobodyHoldsLock turn(log, NobodysLock::kOwnWriteLock);
+    ASSERT_TRUE(turn.held());
+    run = StopOnceOpen(f.dir, {"DATENAME", "u/bbs/ra.log"}, log, FrozenClockEnv(kToday));
+    ASSERT_GT(run, 0) << "the run was never caught waiting for its turn";
+    EXPECT_TRUE(f.ReplaceByLink());
+  }
+  EXPECT_EQ(ContinueToEnd(run), 0);
+  EXPECT_EQ(DirectoryNames(f.own), (Lines{"ra.log"})) << "root's folder changed";
+  EXPECT_EQ(ReadFile(f.own + "/ra.log"), "root's own log\n");
+  EXPECT_EQ(DirectoryNames(f.home + "/bbs.old"), (Lines{"012296.log"}));
+  EXPECT_EQ(ReadFile(f.home + "/bbs.old/012296.log"), "the user's log\n");
 }
 
 // In a forked child: a mount namespace of its own (a user namespace too

@@ -207,11 +207,11 @@ bool TakeTurn(int fd, const std::string& path, const std::string& verb) {
   return false;
 }
 
-bool StillNamedBy(int fd, const std::string& path) {
+bool StillNamedBy(int fd, int dir_fd, const std::string& entry) {
   struct stat named;
   struct stat opened;
-  return stat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 && named.st_ino == opened.st_ino &&
-         named.st_dev == opened.st_dev;
+  return fstatat(dir_fd, entry.c_str(), &named, 0) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
 }
 
 }  // namespace posix_files

@@ -265,23 +265,25 @@ int OpenAppendOwnLinks(int dir_fd, const std::string& entry) {
 
 // The turn with a regular file, held while it is renamed: a run stamping
 // it finishes first, and one that waits then finds that its name has
-// gone, so the stamped text never comes back under the old name.
+// gone, so the stamped text never comes back under the old name. The file
+// is `entry` in the folder `dir_fd` (a link there is followed, as the
+// rename itself renames the link); `path` names it in messages.
 class TurnWithFile {
  public:
-  explicit TurnWithFile(const std::string& path) {
+  TurnWithFile(int dir_fd, const std::string& entry, const std::string& path) {
     for (int tries = 0; tries < kMostLinks; ++tries) {
       struct stat st;
-      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+      if (fstatat(dir_fd, entry.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
       // Open for writing where the user may, so that the turn is a lock
       // of its own; otherwise the rename only waits while a run holds one.
-      fd_ = OpenDescriptor(path, O_RDWR, 0);
-      if (fd_ < 0) fd_ = OpenDescriptor(path, O_RDONLY, 0);
+      fd_ = OpenAtRetrying(dir_fd, entry.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (fd_ < 0) fd_ = OpenAtRetrying(dir_fd, entry.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
       if (fd_ < 0) return;  // a file we may not read: nobody of ours stamps it
       if (!posix_files::TakeTurn(fd_, path, "rename")) {
         refused_ = true;
         return;
       }
-      if (posix_files::StillNamedBy(fd_, path)) return;
+      if (posix_files::StillNamedBy(fd_, dir_fd, entry)) return;
       close(fd_);
       fd_ = -1;
     }
@@ -514,30 +516,64 @@ int Close(FileHandle handle) {
   return errno == EINTR ? 0 : kWriteError;
 }
 
+// The folder of `path`, opened once, and the name of `path` in it.
+struct FolderEntry {
+  Descriptor folder;
+  std::string entry;
+};
+FolderEntry OpenFolderOf(const std::string& path) {
+  const std::string dir = DirectoryPart(path);
+  return {Descriptor(OpenRetrying(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY)), path.substr(dir.size())};
+}
+
+bool ExistsIn(int dir_fd, const std::string& entry) {
+  struct stat st;
+  return fstatat(dir_fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 int Rename(const ShortString& from, const ShortString& to) {
   const std::string source = Resolve(HostPath(from));
   const std::string target = Resolve(HostPath(to));
   NoteFileOperation();
-  const TurnWithFile turn(source);
-  if (turn.refused()) return kAccessDenied;
   const std::string verb = "rename " + source + " to";
-  if (Exists(target)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // The folders are opened once, and the turn, the checks and the rename
+  // all go through them: a folder that another user renames or replaces
+  // by a link meanwhile (the turn may wait for a while) cannot make a root
+  // run rename a file somewhere else. One folder named twice is opened
+  // once, so that both names stand in the same one.
+  const FolderEntry old_name = OpenFolderOf(source);
+  if (!old_name.folder.valid()) return Failed("rename", source, errno);
+  FolderEntry new_name;
+  if (DirectoryPart(target) == DirectoryPart(source)) {
+    new_name.folder = Descriptor(fcntl(old_name.folder.get(), F_DUPFD_CLOEXEC, 0));
+    new_name.entry = target.substr(DirectoryPart(target).size());
+  } else {
+    new_name = OpenFolderOf(target);
+  }
+  if (!new_name.folder.valid()) return Failed(verb, target, errno);
+  const int from_fd = old_name.folder.get();
+  const int to_fd = new_name.folder.get();
+  const TurnWithFile turn(from_fd, old_name.entry, source);
+  if (turn.refused()) return kAccessDenied;
+  if (ExistsIn(to_fd, new_name.entry)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
+  const char* from_entry = old_name.entry.c_str();
+  const char* to_entry = new_name.entry.c_str();
+  if (renameat2(from_fd, from_entry, to_fd, to_entry, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) {
     const int error = errno;
-    if (error == ENOENT && !Exists(source)) return Failed("rename", source, error);
+    if (error == ENOENT && !ExistsIn(from_fd, old_name.entry)) return Failed("rename", source, error);
     return Failed(verb, target, error);
   }
   // A file system without the no-replace rename: a new link fails on an
   // existing target just the same.
-  if (link(source.c_str(), target.c_str()) != 0) {
+  if (linkat(from_fd, from_entry, to_fd, to_entry, 0) != 0) {
     const int error = errno;
-    if (error == ENOENT && !Exists(source)) return Failed("rename", source, error);
+    if (error == ENOENT && !ExistsIn(from_fd, old_name.entry)) return Failed("rename", source, error);
     return Failed(verb, target, error);
   }
-  if (unlink(source.c_str()) != 0) {
+  if (unlinkat(from_fd, from_entry, 0) != 0) {
     const int error = errno;
-    unlink(target.c_str());
+    unlinkat(to_fd, to_entry, 0);
     return Failed("rename", source, error);
   }
   return 0;

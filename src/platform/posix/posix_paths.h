@@ -97,8 +97,9 @@ void EndGuard(const std::string& name);
 // one file never interleave; a reader's lock never delays it. False, with the failure noted, when another program has
 // held the file for longer than any run of ours should take.
 bool TakeTurn(int fd, const std::string& path, const std::string& verb);
-// True when `path` (links followed) still names the file open as `fd`.
-bool StillNamedBy(int fd, const std::string& path);
+// True when `entry` in the folder `dir_fd` (links followed) still names
+// the file open as `fd`.
+bool StillNamedBy(int fd, int dir_fd, const std::string& entry);
 
 // Attributes (file_attributes.cpp). The file a new one takes after: a
 // descriptor of it, or its path (a regular file, never a link).
