@@ -14,6 +14,7 @@
 
 #include "platform/posix/ending_signals.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/posix_paths.h"
 #include "platform/video.h"
 
 namespace {
@@ -460,15 +461,9 @@ bool DrawsOnStdout() { return tty.draw_fd == STDOUT_FILENO; }
 
 void WriteToTerminal(const std::string& bytes) {
   if (tty.draw_fd < 0) return;
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = write(tty.draw_fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  // What a terminal no longer takes (it has gone, its output fails) is
+  // lost: there is no other place to show it.
+  posix_files::WriteWhole(tty.draw_fd, bytes.data(), bytes.size());
 }
 
 void TerminalSize(int& columns, int& rows) {

@@ -13,6 +13,7 @@
 
 #include "platform/codes.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/posix_paths.h"
 #include "platform/common/screen_render.h"
 #include "platform/common/text_conversion.h"
 #include "platform/process.h"
@@ -71,20 +72,7 @@ void ShowNotice(Screen& s, int columns, int rows) {
 // those, and nothing is started after it that could inherit the ignore.
 int WriteAllToStdout(const std::string& text) {
   IgnoreBrokenPipe();
-  int failure = 0;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = write(STDOUT_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return failure;
+  return posix_files::WriteWhole(STDOUT_FILENO, text.data(), text.size()) ? 0 : errno;
 }
 
 }  // namespace
