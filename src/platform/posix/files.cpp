@@ -543,16 +543,12 @@ int Rename(const ShortString& from, const ShortString& to) {
   // once, so that both names stand in the same one.
   const FolderEntry old_name = OpenFolderOf(source);
   if (!old_name.folder.valid()) return Failed("rename", source, errno);
-  FolderEntry new_name;
-  if (DirectoryPart(target) == DirectoryPart(source)) {
-    new_name.folder = Descriptor(fcntl(old_name.folder.get(), F_DUPFD_CLOEXEC, 0));
-    new_name.entry = target.substr(DirectoryPart(target).size());
-  } else {
-    new_name = OpenFolderOf(target);
-  }
-  if (!new_name.folder.valid()) return Failed(verb, target, errno);
+  const bool one_folder = DirectoryPart(target) == DirectoryPart(source);
+  const FolderEntry new_name =
+      one_folder ? FolderEntry{Descriptor(), target.substr(DirectoryPart(target).size())} : OpenFolderOf(target);
   const int from_fd = old_name.folder.get();
-  const int to_fd = new_name.folder.get();
+  const int to_fd = one_folder ? from_fd : new_name.folder.get();
+  if (to_fd < 0) return Failed(verb, target, errno);
   const TurnWithFile turn(from_fd, old_name.entry, source);
   if (turn.refused()) return kAccessDenied;
   if (ExistsIn(to_fd, new_name.entry)) return Failed(verb, target, EEXIST);  // DOS never replaced a file
