@@ -306,6 +306,24 @@ std::unique_ptr<TmuxPane> ShellWithCalendarScript(std::string& missing) {
   return pane;
 }
 
+// The shell of `pane` has started and shows its prompt, where `keys` are
+// then typed.
+::testing::AssertionResult TypedAtThePrompt(TmuxPane& pane, const std::string& keys) {
+  if (!pane.Started()) return ::testing::AssertionFailure() << "tmux did not start the shell";
+  if (!pane.WaitFor("$")) return ::testing::AssertionFailure() << "no prompt\n" << pane.Capture();
+  pane.SendKeys(keys);
+  return ::testing::AssertionSuccess();
+}
+
+// The process id calendar.sh left, once it is there (within 5 s); 0 if never.
+pid_t CalendarPid(const TmuxPane& pane) {
+  pid_t pid = 0;
+  for (int i = 0; i < 250 && pid <= 0; ++i, usleep(20000)) {
+    pid = static_cast<pid_t>(std::stol("0" + ReadFile(pane.Dir() + "/calendar.pid")));
+  }
+  return pid;
+}
+
 // The same with an interactive shell in a real terminal, whatever way and
 // order the job is stopped, continued, sent to the background and brought
 // back: Ctrl-Z or a stop signal puts the terminal back with the cursor
@@ -320,12 +338,10 @@ TEST(Signals, AShellsFgBringsTheCalendarBackWorking) {
   const std::unique_ptr<TmuxPane> shell = ShellWithCalendarScript(missing);
   if (!shell) GTEST_SKIP() << missing;
   TmuxPane& pane = *shell;
-  ASSERT_TRUE(pane.Started());
-  ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
-  pane.SendKeys("'sh calendar.sh' Enter");
+  ASSERT_TRUE(TypedAtThePrompt(pane, "'sh calendar.sh' Enter"));
   ASSERT_TRUE(pane.WaitFor(DateLineAfter(0))) << pane.Capture();
   usleep(200000);
-  const pid_t pid = static_cast<pid_t>(std::stol("0" + ReadFile(pane.Dir() + "/calendar.pid")));
+  const pid_t pid = CalendarPid(pane);
   ASSERT_GT(pid, 0);
   const std::string pane_tty = [&] {
     std::string name;
@@ -413,13 +429,8 @@ TEST(Signals, ACalendarStartedInTheBackgroundDrawsOnlyWhenBroughtBack) {
   const std::unique_ptr<TmuxPane> shell = ShellWithCalendarScript(missing);
   if (!shell) GTEST_SKIP() << missing;
   TmuxPane& pane = *shell;
-  ASSERT_TRUE(pane.Started());
-  ASSERT_TRUE(pane.WaitFor("$")) << pane.Capture();
-  pane.SendKeys("'sh calendar.sh &' Enter");
-  pid_t pid = 0;
-  for (int i = 0; i < 250 && pid <= 0; ++i, usleep(20000)) {
-    pid = static_cast<pid_t>(std::stol("0" + ReadFile(pane.Dir() + "/calendar.pid")));
-  }
+  ASSERT_TRUE(TypedAtThePrompt(pane, "'sh calendar.sh &' Enter"));
+  const pid_t pid = CalendarPid(pane);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitUntilStopped(pid)) << pane.Capture();
   pane.SendKeys("Enter");  // the shell tells of the stopped job before its next prompt
