@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -590,19 +592,15 @@ TEST(CopyStampedText, TheHostsSystemCopyGivesTheSameBytesOnEachFileSystem) {
   through_block.old_text = text;
   const std::string expected = Stamp(through_block, Marks());
   std::vector<std::string> places = {MakeTempDir()};
-  // The folders made on the other file systems go with the test, also when
-  // an assertion ends it.
-  struct RemovedAtEnd {
-    std::vector<std::string> dirs;
-    ~RemovedAtEnd() {
-      for (const std::string& dir : dirs) RemoveTree(dir);
-    }
-  } others;
+  // Folders on the other file systems, where they can be made.
+  std::vector<std::unique_ptr<TempDir>> others;
   for (const char* root : {"/dev/shm", "/var/tmp"}) {
-    std::string dir = std::string(root) + "/quillo-copy-XXXXXX";
-    if (access(root, W_OK) == 0 && mkdtemp(dir.data()) != nullptr) {
-      places.push_back(dir);
-      others.dirs.push_back(dir);
+    if (access(root, W_OK) != 0) continue;
+    try {
+      others.push_back(std::make_unique<TempDir>(root));
+      places.push_back(others.back()->path());
+    } catch (const std::runtime_error&) {
+      // That file system is left out.
     }
   }
   for (const std::string& dir : places) {

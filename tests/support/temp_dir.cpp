@@ -49,9 +49,11 @@ const bool kListening = [] {
 
 }  // namespace
 
-TempDir::TempDir() : owner_(getpid()) {
-  char pattern[] = "/tmp/quillo-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+TempDir::TempDir(const std::string& parent) : owner_(getpid()) {
+  std::string pattern = parent + "/quillo-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp in " + parent + ": " + std::strerror(errno));
+  }
   path_ = pattern;
 }
 

@@ -6,13 +6,14 @@
 
 #include <string>
 
-// A fresh private directory under /tmp (quillo-test-XXXXXX), removed with
-// all it holds when the object goes, whatever modes the test left on it.
-// Only the process that made it removes it: a forked child that ends with
-// exit() leaves its parent's directory alone.
+// A fresh private directory under /tmp, or `parent` for another file
+// system (quillo-test-XXXXXX), removed with all it holds when the object
+// goes, whatever modes the test left on it. Only the process that made it
+// removes it: a forked child that ends with exit() leaves its parent's
+// directory alone. Throws std::runtime_error when it cannot be made.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const std::string& parent = "/tmp");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
